@@ -1,0 +1,77 @@
+#include "platform/fake/fake_kernel.h"
+
+namespace platform::fake {
+namespace {
+
+HANDLE const kProcess = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+HANDLE const kThread = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2));
+
+}  // namespace
+
+HANDLE FakeKernel::GetCurrentProcess() { return kProcess; }
+HANDLE FakeKernel::GetCurrentThread() { return kThread; }
+
+DWORD FakeKernel::GetPriorityClass(HANDLE process) {
+  calls.push_back("GetPriorityClass");
+  if (process != kProcess) {
+    lastError_ = ERROR_INVALID_HANDLE;
+    return 0;
+  }
+  return priorityClass;
+}
+
+int FakeKernel::GetThreadPriority(HANDLE thread) {
+  calls.push_back("GetThreadPriority");
+  if (thread != kThread) {
+    lastError_ = ERROR_INVALID_HANDLE;
+    return THREAD_PRIORITY_ERROR_RETURN;
+  }
+  return threadPriority;
+}
+
+BOOL FakeKernel::SetPriorityClass(HANDLE process, DWORD value) {
+  calls.push_back("SetPriorityClass(" + std::to_string(value) + ")");
+  if (process != kProcess || refusePriorityClass) {
+    lastError_ = ERROR_ACCESS_DENIED;
+    return 0;
+  }
+  priorityClass = value;
+  return 1;
+}
+
+BOOL FakeKernel::SetThreadPriority(HANDLE thread, int value) {
+  calls.push_back("SetThreadPriority(" + std::to_string(value) + ")");
+  if (thread != kThread || refuseThreadPriority) {
+    lastError_ = ERROR_ACCESS_DENIED;
+    return 0;
+  }
+  threadPriority = value;
+  return 1;
+}
+
+void FakeKernel::Sleep(DWORD milliseconds) {
+  calls.push_back("Sleep(" + std::to_string(milliseconds) + ")");
+  prioritiesAtSleep.push_back({priorityClass, threadPriority});
+  nowNanoseconds += std::int64_t{milliseconds} * 1'000'000;
+}
+
+BOOL FakeKernel::QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  calls.push_back("QueryPerformanceFrequency");
+  frequency->QuadPart = counterFrequency;
+  return counterFrequency != 0 ? 1 : 0;
+}
+
+BOOL FakeKernel::QueryPerformanceCounter(LARGE_INTEGER* count) {
+  if (counterFrequency == 0) {
+    count->QuadPart = 0;
+    return 0;
+  }
+  nowNanoseconds += counterReadNanoseconds;
+  // Whole ticks elapsed, split at whole seconds so long spans cannot overflow.
+  constexpr std::int64_t kPerSecond = 1'000'000'000;
+  count->QuadPart = nowNanoseconds / kPerSecond * counterFrequency +
+                    nowNanoseconds % kPerSecond * counterFrequency / kPerSecond;
+  return 1;
+}
+
+}  // namespace platform::fake

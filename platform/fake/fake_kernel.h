@@ -1,0 +1,54 @@
+// A scriptable kernel: a virtual clock that only Sleep and counter reads
+// advance, priorities kept as plain values, and a log of the calls made.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/kernel.h"
+
+namespace platform::fake {
+
+class FakeKernel final : public KernelServices {
+ public:
+  // Virtual time since the fake machine started, in nanoseconds.
+  std::int64_t nowNanoseconds = 0;
+
+  // Ticks per second of the high-resolution counter; 0 means the system has none.
+  std::int64_t counterFrequency = 10'000'000;
+  // Each counter read lets this much virtual time pass, so busy waits end.
+  std::int64_t counterReadNanoseconds = 100;
+
+  DWORD priorityClass = NORMAL_PRIORITY_CLASS;
+  int threadPriority = THREAD_PRIORITY_NORMAL;
+  // When set, the corresponding Set call fails with ERROR_ACCESS_DENIED and changes nothing.
+  bool refusePriorityClass = false;
+  bool refuseThreadPriority = false;
+
+  // "Sleep(10)", "SetPriorityClass(256)", ... in the order made.
+  std::vector<std::string> calls;
+
+  // The priorities in force at each Sleep call, in order.
+  struct PriorityAtSleep {
+    DWORD priorityClass;
+    int threadPriority;
+  };
+  std::vector<PriorityAtSleep> prioritiesAtSleep;
+
+  HANDLE GetCurrentProcess() override;
+  HANDLE GetCurrentThread() override;
+  DWORD GetPriorityClass(HANDLE process) override;
+  int GetThreadPriority(HANDLE thread) override;
+  BOOL SetPriorityClass(HANDLE process, DWORD priorityClass) override;
+  BOOL SetThreadPriority(HANDLE thread, int priority) override;
+  void Sleep(DWORD milliseconds) override;
+  BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) override;
+  BOOL QueryPerformanceCounter(LARGE_INTEGER* count) override;
+  DWORD GetLastError() override { return lastError_; }
+
+ private:
+  DWORD lastError_ = ERROR_SUCCESS;
+};
+
+}  // namespace platform::fake

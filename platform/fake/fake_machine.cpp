@@ -1,0 +1,20 @@
+#include "platform/fake/fake_machine.h"
+
+namespace platform::fake {
+
+FakeMachine::FakeMachine()
+    : services_{
+          .kernel = &kernel,
+          .processor = &processor,
+          .regional = &regional,
+          .clock = &clock,
+          .registry = &registry,
+          .version = &version,
+          .modules = &modules,
+          .firmware = &firmware,
+          .drives = &drives,
+          .sockets = &sockets,
+      },
+      installed_(services_) {}
+
+}  // namespace platform::fake

@@ -1,0 +1,21 @@
+#include "platform/fake/fake_processor.h"
+
+#include <cmath>
+
+namespace platform::fake {
+
+CpuidResult FakeProcessor::CPUID(DWORD leaf) {
+  CpuidResult r;
+  if (leaf == 0) r.eax = 1;  // highest standard leaf
+  if (leaf == 1 && hasTimeStampCounter) r.edx = CPUID_FEATURE_TSC;
+  return r;
+}
+
+std::uint64_t FakeProcessor::RDTSC() {
+  ++rdtscCount;
+  if (stampSource) return stampSource();
+  const long double elapsed = static_cast<long double>(clock_.nowNanoseconds) / 1e9L;
+  return stampAtStart + static_cast<std::uint64_t>(std::llroundl(elapsed * stampsPerSecond));
+}
+
+}  // namespace platform::fake

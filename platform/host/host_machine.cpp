@@ -1,0 +1,22 @@
+#include "platform/host/host_services.h"
+#include "platform/machine.h"
+
+namespace platform {
+
+Machine& HostMachine() {
+  static Machine machine{
+      .kernel = &HostKernel(),
+      .processor = &HostProcessor(),
+      .regional = &HostRegional(),
+      .clock = &HostClock(),
+      .registry = &HostRegistry(),
+      .version = &HostVersion(),
+      .modules = &HostModules(),
+      .firmware = &HostFirmware(),
+      .drives = &HostDrives(),
+      .sockets = &HostSockets(),
+  };
+  return machine;
+}
+
+}  // namespace platform

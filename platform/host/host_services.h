@@ -1,0 +1,28 @@
+// The host side of every platform service: each reads this Linux machine.
+#pragma once
+
+#include "platform/drives.h"
+#include "platform/firmware.h"
+#include "platform/kernel.h"
+#include "platform/local_clock.h"
+#include "platform/modules.h"
+#include "platform/processor.h"
+#include "platform/regional.h"
+#include "platform/registry.h"
+#include "platform/sockets.h"
+#include "platform/version.h"
+
+namespace platform {
+
+KernelServices& HostKernel();
+ProcessorInstructions& HostProcessor();
+RegionalSettings& HostRegional();
+LocalClock& HostClock();
+RegistryServices& HostRegistry();
+VersionResources& HostVersion();
+ModuleLoader& HostModules();
+FirmwareMemory& HostFirmware();
+DriveServices& HostDrives();
+SocketServices& HostSockets();
+
+}  // namespace platform

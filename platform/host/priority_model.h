@@ -1,0 +1,39 @@
+// How the platform's priority classes and thread priorities map onto Linux
+// scheduling.
+//
+// Linux has no process-wide priority: niceness and scheduling policy belong to
+// each thread. The class is therefore kept as the niceness of the calling
+// thread, and the thread priority as its scheduling policy. The real-time
+// class together with a time-critical thread becomes SCHED_FIFO at its highest
+// priority where the process may have it; otherwise the thread keeps the
+// lowest niceness it may have.
+#pragma once
+
+#include <sched.h>
+
+#include "platform/win32_types.h"
+
+namespace platform::host {
+
+// The scheduling attributes of one thread that priorities map onto.
+struct ThreadScheduling {
+  int nice = 0;
+  int policy = SCHED_OTHER;
+  int rtPriority = 0;
+  friend bool operator==(const ThreadScheduling&, const ThreadScheduling&) = default;
+};
+
+bool IsPriorityClass(DWORD priorityClass);
+bool IsThreadPriority(int priority);
+
+// The class whose niceness band holds `nice`; never the real-time class,
+// which no niceness alone expresses.
+DWORD PriorityClassOfNice(int nice);
+
+// The niceness a class asks for when the thread is not already in its band.
+int NiceOfPriorityClass(DWORD priorityClass);
+
+// The thread priority that a scheduling policy expresses.
+int ThreadPriorityOfPolicy(int policy, int rtPriority, int maxRtPriority);
+
+}  // namespace platform::host

@@ -1,0 +1,41 @@
+#include "platform/host/host_services.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <x86intrin.h>
+#define VELMAR_HAVE_X86 1
+#endif
+
+namespace platform {
+namespace {
+
+class HostProcessorInstructions final : public ProcessorInstructions {
+ public:
+  CpuidResult CPUID(DWORD leaf) override {
+    CpuidResult r;
+#ifdef VELMAR_HAVE_X86
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(leaf, &eax, &ebx, &ecx, &edx) != 0) r = {eax, ebx, ecx, edx};
+#else
+    (void)leaf;  // no CPUID on this processor: it reports no features at all
+#endif
+    return r;
+  }
+
+  std::uint64_t RDTSC() override {
+#ifdef VELMAR_HAVE_X86
+    return __rdtsc();
+#else
+    return 0;  // no time-stamp counter on this processor
+#endif
+  }
+};
+
+}  // namespace
+
+ProcessorInstructions& HostProcessor() {
+  static HostProcessorInstructions instructions;
+  return instructions;
+}
+
+}  // namespace platform

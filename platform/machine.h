@@ -1,0 +1,54 @@
+// The seam between the component and the operating system.
+//
+// Every platform service the component uses is reached through the machine
+// that is current: by default the host (this Linux machine); a test installs a
+// fake machine for its own duration. Each service is a small interface of its
+// own, one per platform library, so a test can also replace a single one.
+#pragma once
+
+namespace platform {
+
+class KernelServices;
+class ProcessorInstructions;
+class RegionalSettings;
+class LocalClock;
+class RegistryServices;
+class VersionResources;
+class ModuleLoader;
+class FirmwareMemory;
+class DriveServices;
+class SocketServices;
+
+struct Machine {
+  KernelServices* kernel = nullptr;          // processes, threads, sleep, counters
+  ProcessorInstructions* processor = nullptr;  // CPUID and RDTSC
+  RegionalSettings* regional = nullptr;      // decimal separator, date and time formats
+  LocalClock* clock = nullptr;               // the current local date and time
+  RegistryServices* registry = nullptr;      // the registry calls
+  VersionResources* version = nullptr;       // file version information
+  ModuleLoader* modules = nullptr;           // modules already loaded in the process
+  FirmwareMemory* firmware = nullptr;        // the BIOS ROM area of the first megabyte
+  DriveServices* drives = nullptr;           // drive type, free space, volume information
+  SocketServices* sockets = nullptr;         // the sockets library
+};
+
+// The machine the component talks to now.
+Machine& CurrentMachine();
+
+// The host machine, whatever is installed.
+Machine& HostMachine();
+
+// Installs `machine` as the current one for the lifetime of this object and
+// puts the previous one back afterwards.
+class ScopedMachine {
+ public:
+  explicit ScopedMachine(Machine& machine);
+  ~ScopedMachine();
+  ScopedMachine(const ScopedMachine&) = delete;
+  ScopedMachine& operator=(const ScopedMachine&) = delete;
+
+ private:
+  Machine* previous_;
+};
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+// TBriselSysInfo: a non-visual component that describes the machine it runs
+// on. It measures the processor clock on every read of cpuSpeed, looks up the
+// host address on every read of cmpIPAddress, and takes a one-time snapshot
+// of everything else when it is constructed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/win32_types.h"
+#include "sysinfo/component.h"
+#include "sysinfo/published_properties.h"
+#include "sysinfo/types.h"
+
+namespace platform {
+class TRegistry;
+}
+
+namespace sysinfo {
+
+// The cycles counted over one span of the tick-rate measurement.
+struct TCycleSpan {
+  std::uint64_t Start = 0;
+  std::uint64_t Stop = 0;
+  std::int64_t Difference = 0;
+};
+
+class TBriselSysInfo : public TComponent {
+ public:
+  explicit TBriselSysInfo(TComponent* owner);
+  ~TBriselSysInfo() override;
+
+  // Published properties: one read and one write accessor each.
+#define BRISEL_DECLARE_STORED(name, type) \
+  type name() const { return name##_; }   \
+  void set_##name(type) {}
+#define BRISEL_DECLARE_MEASURED(name, type, reader) \
+  type name() const { return reader(); }            \
+  void set_##name(type) {}
+#define BRISEL_DECLARE_SELECTING(name, type, writer) \
+  type name() const { return name##_; }              \
+  void set_##name(type value) { writer(value); }
+  BRISEL_PUBLISHED_PROPERTIES(BRISEL_DECLARE_STORED, BRISEL_DECLARE_MEASURED, BRISEL_DECLARE_SELECTING)
+#undef BRISEL_DECLARE_STORED
+#undef BRISEL_DECLARE_MEASURED
+#undef BRISEL_DECLARE_SELECTING
+
+  // Internal operations. They are not published; they are reachable so that
+  // each can be exercised on its own.
+
+  // Processor clock.
+  Extended MeasureClockMHz() const;
+  static std::uint64_t ReadTimeStamp();
+  void StartCycleSpan();
+  void StopCycleSpan();
+  Extended MeasureTickRate(Word seconds);
+  const TCycleSpan& CycleSpan() const { return CycleSpan_; }
+
+  // Uptime and duration text.
+  double ComputeUptime(double& lastStart);
+  static String FormatDuration(Boolean wholeSeconds, Boolean full, std::int64_t seconds, Boolean clock);
+
+  // Registry helpers. The component's accessor exists while the snapshot runs.
+  Boolean OpenRegKey(const String& path);
+  static String FindKeyByValue(const String& startPath, const String& valueName, const String& wanted,
+                               String& resultPath);
+  platform::TRegistry* Registry() const { return Reg_.get(); }
+
+  // Snapshot helpers.
+  static String ReadFileVersion(const String& fileName);
+  static String WideBytesToText(const platform::BYTE* buffer, int count);
+  static Integer QuerySetupVersion(platform::DWORD& version, platform::DWORD& revision);
+  static String ReadBiosString(platform::DWORD linearAddress);
+
+  // Disk information; SelectDrive is the write accessor of dskSign.
+  void EnumerateDrives();
+  void SelectDrive(Char drive);
+  static Boolean DiskInDrive(Char drive);
+
+  // Host network address, the read accessor of cmpIPAddress.
+  String QueryHostAddress() const;
+
+ private:
+  // The snapshot and its steps, in the order CollectSystemInfo runs them.
+  void CollectSystemInfo();
+  void CollectUptime();
+
+#define BRISEL_DECLARE_FIELD(name, type, ...) type name##_{};
+#define BRISEL_NO_FIELD(name, type, reader)
+  BRISEL_PUBLISHED_PROPERTIES(BRISEL_DECLARE_FIELD, BRISEL_NO_FIELD, BRISEL_DECLARE_FIELD)
+#undef BRISEL_DECLARE_FIELD
+#undef BRISEL_NO_FIELD
+
+  TCycleSpan CycleSpan_;
+  std::unique_ptr<platform::TRegistry> Reg_;
+};
+
+// Module-wide cache of the DirectX setup library, shared by every instance.
+extern platform::HMODULE SetupModuleHandle;
+extern platform::FARPROC SetupGetVersionEntry;
+
+}  // namespace sysinfo

@@ -1,0 +1,100 @@
+#include "tools/report_format.h"
+
+#include <cmath>
+#include <cstdio>
+#include <variant>
+
+#include "sysinfo/property_table.h"
+
+namespace report {
+namespace {
+
+// The length of the well-formed UTF-8 sequence that starts at `i`, or 0.
+std::size_t Utf8SequenceLength(const std::string& s, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > s.size()) return 0;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k)
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  return length;
+}
+
+void AppendEscaped(std::string& out, unsigned char c) {
+  char escape[8];
+  std::snprintf(escape, sizeof escape, "\\u%04x", c);
+  out += escape;
+}
+
+std::string JsonValue(const sysinfo::PropertyValue& value) {
+  struct Printer {
+    std::string operator()(const std::string& s) const { return JsonString(s); }
+    std::string operator()(sysinfo::Char c) const { return JsonString(std::string(1, c)); }
+    std::string operator()(sysinfo::Boolean b) const { return b ? "true" : "false"; }
+    std::string operator()(sysinfo::Extended x) const {
+      return std::isfinite(x) ? sysinfo::PropertyValueText(x) : "null";
+    }
+    std::string operator()(sysinfo::Integer n) const { return std::to_string(n); }
+    std::string operator()(sysinfo::Word n) const { return std::to_string(n); }
+  };
+  return std::visit(Printer{}, value);
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+      ++i;
+    } else if (c < 0x20 || c == 0x7F) {
+      AppendEscaped(out, c);
+      ++i;
+    } else if (const std::size_t length = Utf8SequenceLength(text, i); length > 0) {
+      out.append(text, i, length);
+      i += length;
+    } else {
+      AppendEscaped(out, c);
+      ++i;
+    }
+  }
+  return out + "\"";
+}
+
+std::string PlainReport(const sysinfo::TBriselSysInfo& component) {
+  std::string out;
+  for (const auto& property : sysinfo::PublishedProperties())
+    out += std::string(property.name) + ": " + sysinfo::PropertyValueText(property.read(component)) + "\n";
+  return out;
+}
+
+std::string JsonReport(const sysinfo::TBriselSysInfo& component) {
+  std::string out = "{";
+  const char* separator = "\n  ";
+  for (const auto& property : sysinfo::PublishedProperties()) {
+    out += separator + JsonString(std::string(property.name)) + ": " + JsonValue(property.read(component));
+    separator = ",\n  ";
+  }
+  return out + "\n}\n";
+}
+
+}  // namespace report
