@@ -17,8 +17,9 @@ class FakeKernel final : public KernelServices {
 
   // Ticks per second of the high-resolution counter; 0 means the system has none.
   std::int64_t counterFrequency = 10'000'000;
-  // Each counter read lets this much virtual time pass, so busy waits end.
-  std::int64_t counterReadNanoseconds = 100;
+  // Each counter read lets this much virtual time pass, so busy waits end;
+  // a whole number of counter ticks, so that a wait ends exactly on its target.
+  std::int64_t counterReadNanoseconds = 1'000'000;
 
   DWORD priorityClass = NORMAL_PRIORITY_CLASS;
   int threadPriority = THREAD_PRIORITY_NORMAL;

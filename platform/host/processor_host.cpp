@@ -14,8 +14,17 @@ class HostProcessorInstructions final : public ProcessorInstructions {
   CpuidResult CPUID(DWORD leaf) override {
     CpuidResult r;
 #ifdef VELMAR_HAVE_X86
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(leaf, &eax, &ebx, &ecx, &edx) != 0) r = {eax, ebx, ecx, edx};
+    // The highest standard leaf is a constant of the processor, asked once:
+    // under virtualisation every CPUID traps, and ReadTimeStamp executes one
+    // inside the measured span.
+    static const unsigned highestStandard = __get_cpuid_max(0, nullptr);
+    static const unsigned highestExtended = __get_cpuid_max(0x8000'0000u, nullptr);
+    const unsigned highest = leaf >= 0x8000'0000u ? highestExtended : highestStandard;
+    if (highest != 0 && leaf <= highest) {
+      unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+      __cpuid(leaf, eax, ebx, ecx, edx);
+      r = {eax, ebx, ecx, edx};
+    }
 #else
     (void)leaf;  // no CPUID on this processor: it reports no features at all
 #endif

@@ -1,0 +1,167 @@
+// The clock's platform services on this machine: sleeping, priorities and
+// the time-stamp counter.
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/kernel.h"
+#include "platform/processor.h"
+#include "sysinfo/brisel_sys_info.h"
+
+namespace {
+
+using namespace platform;
+
+struct Scheduling {
+  int nice;
+  int policy;
+  int rtPriority;
+  friend bool operator==(const Scheduling&, const Scheduling&) = default;
+};
+
+Scheduling CurrentScheduling() {
+  Scheduling s{};
+  s.nice = getpriority(PRIO_PROCESS, 0);
+  sched_param param{};
+  pthread_getschedparam(pthread_self(), &s.policy, &param);
+  s.rtPriority = param.sched_priority;
+  return s;
+}
+
+// Runs `body` on a thread of its own: niceness and policy belong to a thread
+// on Linux, so nothing the body changes reaches the other tests.
+void OnOwnThread(const std::function<void()>& body) { std::thread(body).join(); }
+
+// Runs `body` in a child process and expects it to exit with status 0.
+void InChildProcess(const std::function<int()>& body) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(body());
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+std::int64_t MonotonicNanoseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+}
+
+TEST(HostSleep, ReturnsTheRequestedSpanAfterItWasCalled) {
+  for (const DWORD milliseconds : {1u, 10u, 50u}) {
+    const std::int64_t start = MonotonicNanoseconds();
+    Sleep(milliseconds);
+    const std::int64_t elapsed = MonotonicNanoseconds() - start;
+    EXPECT_GE(elapsed, std::int64_t{milliseconds} * 1'000'000) << milliseconds << " ms";
+    // Generous: a loaded machine may hold the thread a little past the deadline.
+    EXPECT_LT(elapsed, std::int64_t{milliseconds} * 1'000'000 + 20'000'000) << milliseconds << " ms";
+  }
+}
+
+TEST(HostCounter, IsTheMonotonicClockInNanoseconds) {
+  LARGE_INTEGER frequency{};
+  ASSERT_NE(QueryPerformanceFrequency(&frequency), 0);
+  EXPECT_EQ(frequency.QuadPart, 1'000'000'000);
+  LARGE_INTEGER a{}, b{};
+  QueryPerformanceCounter(&a);
+  const std::int64_t clock = MonotonicNanoseconds();
+  QueryPerformanceCounter(&b);
+  EXPECT_LE(a.QuadPart, clock);
+  EXPECT_GE(b.QuadPart, clock);
+}
+
+TEST(HostProcessor, ReportsAndReadsTheTimeStampCounter) {
+  if ((CPUID(1).edx & CPUID_FEATURE_TSC) == 0) GTEST_SKIP() << "this processor has no time-stamp counter";
+  const std::uint64_t first = sysinfo::TBriselSysInfo::ReadTimeStamp();
+  const std::uint64_t second = sysinfo::TBriselSysInfo::ReadTimeStamp();
+  EXPECT_GT(first, 0u);
+  EXPECT_GT(second, first);
+}
+
+// One component for all priority checks: constructing it takes the snapshot.
+class HostPriority : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { component = new sysinfo::TBriselSysInfo(nullptr); }
+  static void TearDownTestSuite() { delete component; }
+  static sysinfo::TBriselSysInfo* component;
+};
+sysinfo::TBriselSysInfo* HostPriority::component = nullptr;
+
+TEST_F(HostPriority, AMeasurementLeavesSchedulingExactlyAsItFoundIt) {
+  struct Start {
+    int nice;
+    int policy;
+  };
+  for (const Start start : {Start{0, SCHED_OTHER}, Start{3, SCHED_OTHER}, Start{7, SCHED_BATCH}, Start{12, SCHED_IDLE}}) {
+    OnOwnThread([&] {
+      ASSERT_EQ(setpriority(PRIO_PROCESS, 0, start.nice), 0);
+      sched_param param{};
+      ASSERT_EQ(pthread_setschedparam(pthread_self(), start.policy, &param), 0);
+      const Scheduling before = CurrentScheduling();
+      const DWORD classBefore = GetPriorityClass(GetCurrentProcess());
+      const int threadBefore = GetThreadPriority(GetCurrentThread());
+
+      const sysinfo::Extended reading = component->cpuSpeed();
+
+      EXPECT_GT(reading, 0) << "nice " << start.nice;
+      EXPECT_EQ(CurrentScheduling(), before) << "nice " << start.nice << ", policy " << start.policy;
+      EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), classBefore);
+      EXPECT_EQ(GetThreadPriority(GetCurrentThread()), threadBefore);
+    });
+  }
+}
+
+TEST_F(HostPriority, RealTimeWithATimeCriticalThreadIsFifoWherePermitted) {
+  OnOwnThread([] {
+    const Scheduling before = CurrentScheduling();
+    ASSERT_NE(SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS), 0);
+    ASSERT_NE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL), 0);
+    const Scheduling during = CurrentScheduling();
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), REALTIME_PRIORITY_CLASS);
+    if (during.policy == SCHED_FIFO) {
+      EXPECT_EQ(during.rtPriority, sched_get_priority_max(SCHED_FIFO));
+      EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_TIME_CRITICAL);
+    } else {
+      // Not permitted here: the thread keeps its policy and at most gains niceness.
+      EXPECT_EQ(during.policy, before.policy);
+      EXPECT_LE(during.nice, before.nice);
+    }
+    ASSERT_NE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL), 0);
+    ASSERT_NE(SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS), 0);
+    EXPECT_EQ(CurrentScheduling(), before);
+  });
+}
+
+TEST(HostPriorityRefusal, ARefusedRequestFailsAndChangesNothing) {
+  InChildProcess([] {
+    // Without the right to raise priorities (an ordinary user, no nice allowance).
+    const rlimit noAllowance{0, 0};
+    if (setrlimit(RLIMIT_NICE, &noAllowance) != 0) return 10;
+    if (geteuid() == 0 && setuid(65534) != 0) return 11;
+    if (setpriority(PRIO_PROCESS, 0, 2) != 0) return 12;
+    const Scheduling before = CurrentScheduling();
+    if (SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS) != 0) return 13;
+    if (GetLastError() != ERROR_ACCESS_DENIED) return 14;
+    if (!(CurrentScheduling() == before)) return 15;
+    if (GetPriorityClass(GetCurrentProcess()) != NORMAL_PRIORITY_CLASS) return 16;
+    // Real time is granted as the best the process may have: nothing lower.
+    if (SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS) == 0) return 17;
+    if (SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL) == 0) return 18;
+    if (!(CurrentScheduling() == before)) return 19;
+    if (SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL) == 0) return 20;
+    if (SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS) == 0) return 21;
+    if (!(CurrentScheduling() == before)) return 22;
+    return 0;
+  });
+}
+
+}  // namespace
