@@ -1,1 +1,43 @@
-int main() { return 0; }
+// Program entry: the application, the monitor window, its title and the
+// message loop.
+#include <QApplication>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "app/display_check.h"
+#include "app/form1.h"
+#include "app/qt_application.h"
+
+namespace {
+
+constexpr const char* kProgram = "velmar";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const std::optional<std::string> missing = MissingDisplay()) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, missing->c_str());
+    return 1;
+  }
+  std::optional<DisplayOpenGuard> guard(std::in_place, kProgram);
+  QApplication qt(argc, argv);
+  guard.reset();
+
+  try {
+    TQtApplication application;
+    ::Application = &application;
+    // Creating the form takes a second or more: the component takes its
+    // snapshot of the machine and the form calibrates the threshold.
+    const auto form = std::make_unique<TForm1>();
+    application.SetMainForm(form.get());
+    application.SetTitle("Velmar");
+    const int status = application.Run();
+    ::Application = nullptr;
+    return status;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+    return 1;
+  }
+}

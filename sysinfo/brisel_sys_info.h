@@ -61,11 +61,27 @@ class TBriselSysInfo : public TComponent {
   double ComputeUptime(double& lastStart);
   static String FormatDuration(Boolean wholeSeconds, Boolean full, std::int64_t seconds, Boolean clock);
 
-  // Registry helpers. The component's accessor exists while the snapshot runs.
+  // Registry helpers. The component's accessor exists while the snapshot
+  // runs: its first step creates it, its last releases it.
+  void CreateRegistryAccessor();
+  void ReleaseRegistryAccessor();
   Boolean OpenRegKey(const String& path);
   static String FindKeyByValue(const String& startPath, const String& valueName, const String& wanted,
                                String& resultPath);
   platform::TRegistry* Registry() const { return Reg_.get(); }
+
+ private:
+  // What one FindKeyByValue shares with every depth of its search.
+  struct TKeySearch {
+    platform::TRegistry& Reg;  // the search accessor, rooted at HKEY_LOCAL_MACHINE
+    const String& ValueName;
+    const String& Wanted;
+    String Result;                   // empty until a key matches
+    std::vector<String> ValueNames;  // refilled for every key visited
+  };
+  static void SearchSubKeys(const String& parentPath, const std::vector<String>& names, TKeySearch& search);
+
+ public:
 
   // Snapshot helpers.
   static String ReadFileVersion(const String& fileName);

@@ -20,8 +20,10 @@ void RunStep(Step&& step) noexcept {
 }  // namespace
 
 void TBriselSysInfo::CollectSystemInfo() {
+  RunStep([this] { CreateRegistryAccessor(); });
   RunStep([this] { CollectUptime(); });
   RunStep([this] { EnumerateDrives(); });
+  ReleaseRegistryAccessor();
 }
 
 }  // namespace sysinfo

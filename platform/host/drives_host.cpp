@@ -1,10 +1,135 @@
+// Drives on this Linux machine. Letters map to mounted file systems as
+// platform/host/drive_letters.h documents: C: is "/", D: to Z: the other
+// file systems that hold user data in mount-point order, A: and B: the
+// floppy drives where there are any.
+//
+// What each query reports:
+// - Free space: from statvfs of the mount point. A cluster is the file
+//   system's fragment size (f_frsize), split into 512-byte sectors (a
+//   fragment size that is no multiple of 512 is one sector of that size).
+//   Free clusters are those an unprivileged caller may use (f_bavail, the
+//   "Available" of df), total clusters all of them (f_blocks). A count above
+//   32 bits is capped at 0xFFFFFFFF, as the platform's free-space query caps
+//   counts that do not fit its 32-bit fields.
+// - Volume: the file-system name in upper case; the label and serial number
+//   udev publishes for the block device (empty and 0 where it publishes none,
+//   and for file systems on no block device); the longest name the file
+//   system accepts; the flags case-sensitive and case-preserving (only
+//   case-preserving for the FAT kinds and SMB shares), read-only for a
+//   read-only mount, compressed for btrfs mounted with compression.
+// - Error mode: kept for the process and answered back. Linux never asks
+//   the user to insert a disk, so the mode changes nothing else here.
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <string_view>
+
 #include "platform/drives.h"
+#include "platform/host/drive_letters.h"
+#include "platform/host/drive_volume.h"
 #include "platform/host/host_services.h"
 
 namespace platform {
 namespace {
 
-class HostDriveServices final : public DriveServices {};
+using host::HostDrive;
+
+constexpr unsigned long kSectorSize = 512;
+
+constexpr std::string_view kCaseInsensitive[] = {"vfat", "msdos", "exfat", "cifs", "smb3", "smbfs"};
+
+DWORD Capped(unsigned long long count) {
+  return static_cast<DWORD>(std::min<unsigned long long>(count, std::numeric_limits<DWORD>::max()));
+}
+
+void Put(DWORD* out, DWORD value) {
+  if (out != nullptr) *out = value;
+}
+
+// Whether `name` with its terminating zero fits `capacity` characters; a
+// buffer not asked for always fits.
+bool Fits(const std::string& name, const char* buffer, DWORD capacity) {
+  return buffer == nullptr || name.size() + 1 <= capacity;
+}
+
+void Copy(const std::string& name, char* buffer) {
+  if (buffer != nullptr) std::memcpy(buffer, name.c_str(), name.size() + 1);
+}
+
+// The mounted drive of a root, with its file system's statistics.
+bool MountedStatistics(const char* rootPath, HostDrive& drive, struct statvfs& statistics) {
+  const char letter = DriveLetterOfRoot(rootPath);
+  if (letter == 0) return false;
+  const auto drives = host::CurrentHostDrives();
+  const HostDrive* found = host::FindDrive(drives, letter);
+  if (found == nullptr || !found->mounted) return false;  // no drive, or a floppy drive without a disk
+  drive = *found;
+  return ::statvfs(drive.mount.mountPoint.c_str(), &statistics) == 0;
+}
+
+DWORD FileSystemFlags(const HostDrive& drive, const struct statvfs& statistics) {
+  const std::string_view kind = drive.mount.fileSystem;
+  DWORD flags = FS_CASE_IS_PRESERVED;
+  if (std::find(std::begin(kCaseInsensitive), std::end(kCaseInsensitive), kind) == std::end(kCaseInsensitive))
+    flags |= FS_CASE_SENSITIVE;
+  if ((statistics.f_flag & ST_RDONLY) != 0) flags |= FILE_READ_ONLY_VOLUME;
+  if (kind == "btrfs" && (host::HasOption(drive.mount.superOptions, "compress") ||
+                          host::HasOption(drive.mount.superOptions, "compress-force")))
+    flags |= FS_VOL_IS_COMPRESSED;
+  return flags;
+}
+
+class HostDriveServices final : public DriveServices {
+ public:
+  UINT GetDriveTypeA(const char* rootPath) override {
+    const char letter = DriveLetterOfRoot(rootPath);
+    if (letter == 0) return DRIVE_NO_ROOT_DIR;
+    const auto drives = host::CurrentHostDrives();
+    const HostDrive* drive = host::FindDrive(drives, letter);
+    return drive != nullptr ? drive->type : DRIVE_NO_ROOT_DIR;
+  }
+
+  BOOL GetDiskFreeSpaceA(const char* rootPath, DWORD* sectorsPerCluster, DWORD* bytesPerSector, DWORD* freeClusters,
+                         DWORD* totalClusters) override {
+    HostDrive drive;
+    struct statvfs statistics {};
+    if (!MountedStatistics(rootPath, drive, statistics)) return 0;
+    const unsigned long clusterSize = statistics.f_frsize != 0 ? statistics.f_frsize : statistics.f_bsize;
+    if (clusterSize == 0) return 0;
+    const unsigned long sectorSize = clusterSize % kSectorSize == 0 ? kSectorSize : clusterSize;
+    Put(sectorsPerCluster, Capped(clusterSize / sectorSize));
+    Put(bytesPerSector, Capped(sectorSize));
+    Put(freeClusters, Capped(statistics.f_bavail));
+    Put(totalClusters, Capped(statistics.f_blocks));
+    return 1;
+  }
+
+  BOOL GetVolumeInformationA(const char* rootPath, char* volumeName, DWORD volumeNameSize, DWORD* serialNumber,
+                             DWORD* maximumComponentLength, DWORD* fileSystemFlags, char* fileSystemName,
+                             DWORD fileSystemNameSize) override {
+    HostDrive drive;
+    struct statvfs statistics {};
+    if (!MountedStatistics(rootPath, drive, statistics)) return 0;
+    const host::VolumeIdentity identity = host::IdentifyVolume(drive.mount);
+    const std::string name = host::ReportedFileSystemName(drive.mount);
+    if (!Fits(identity.label, volumeName, volumeNameSize) || !Fits(name, fileSystemName, fileSystemNameSize)) return 0;
+    Copy(identity.label, volumeName);
+    Copy(name, fileSystemName);
+    Put(serialNumber, identity.serial);
+    Put(maximumComponentLength, Capped(statistics.f_namemax));
+    Put(fileSystemFlags, FileSystemFlags(drive, statistics));
+    return 1;
+  }
+
+  UINT SetErrorMode(UINT mode) override { return errorMode_.exchange(mode); }
+
+ private:
+  std::atomic<UINT> errorMode_{0};
+};
 
 }  // namespace
 

@@ -1,10 +1,32 @@
-#include "platform/local_clock.h"
+#include <time.h>
+
 #include "platform/host/host_services.h"
+#include "platform/local_clock.h"
 
 namespace platform {
 namespace {
 
-class HostLocalClock final : public LocalClock {};
+// The wall clock broken down in the time zone the environment names (TZ,
+// else the system's), to the millisecond.
+class HostLocalClock final : public LocalClock {
+ public:
+  void GetLocalTime(SYSTEMTIME* time) override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    time->wYear = static_cast<WORD>(local.tm_year + 1900);
+    time->wMonth = static_cast<WORD>(local.tm_mon + 1);
+    time->wDayOfWeek = static_cast<WORD>(local.tm_wday);
+    time->wDay = static_cast<WORD>(local.tm_mday);
+    time->wHour = static_cast<WORD>(local.tm_hour);
+    time->wMinute = static_cast<WORD>(local.tm_min);
+    // A leap second reads as the last second of its minute, as the platform
+    // has none.
+    time->wSecond = static_cast<WORD>(local.tm_sec > 59 ? 59 : local.tm_sec);
+    time->wMilliseconds = static_cast<WORD>(now.tv_nsec / 1'000'000);
+  }
+};
 
 }  // namespace
 

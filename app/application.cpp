@@ -1,0 +1,3 @@
+#include "app/application.h"
+
+TApplication* Application = nullptr;

@@ -1,0 +1,21 @@
+// Starting without a display: one clear line and a failure status instead of
+// Qt's abort.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Why no window could be shown, when that is plain before Qt starts: no
+// platform named and no display in the environment.
+std::optional<std::string> MissingDisplay();
+
+// While alive, Qt's messages are held back, and a failure to open the
+// window system (which Qt treats as fatal) prints `program`, a colon and one
+// line naming the display, then ends the process with status 1.
+class DisplayOpenGuard {
+ public:
+  explicit DisplayOpenGuard(const char* program);
+  ~DisplayOpenGuard();
+  DisplayOpenGuard(const DisplayOpenGuard&) = delete;
+  DisplayOpenGuard& operator=(const DisplayOpenGuard&) = delete;
+};

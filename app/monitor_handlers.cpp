@@ -1,0 +1,65 @@
+// The monitor's behaviour: calibration at start and on a click of the
+// read-out, and the periodic check with its compact look and its alarm.
+//
+// The handlers reach the window through Form1 and the taskbar, activation
+// and message pump through Application, as the window may be re-entered
+// from any of their message pumps.
+#include <QString>
+#include <string>
+
+#include "app/application.h"
+#include "app/form1.h"
+#include "app/reading.h"
+
+sysinfo::Integer SavedHeight = 0;
+sysinfo::Integer AlarmThreshold = 0;
+
+namespace {
+
+using sysinfo::Integer;
+
+constexpr const char* kActiveTitle = "Velmar";
+
+// A fresh measurement of the clock rate, in whole MHz.
+Integer Reading() { return RoundReading(Form1->i->cpuSpeed()); }
+
+// Samples the clock three times and proposes a threshold 10 MHz below the
+// average for every full 100 MHz of it.
+void Calibrate() {
+  SavedHeight = Form1->Height();
+  const Integer r1 = Reading();
+  Application->ProcessMessages();
+  const Integer r2 = Reading();
+  Application->ProcessMessages();
+  const Integer r3 = Reading();
+  Application->ProcessMessages();
+  const Integer average = CheckedAdd(CheckedAdd(r1, r2), r3) / 3;
+  AlarmThreshold = average - (average / 100) * 10;
+  Form1->SpinEdit1->setValue(AlarmThreshold);
+}
+
+}  // namespace
+
+void TForm1::FormCreate(QObject*) { Calibrate(); }
+
+void TForm1::Label1Click(QObject*) { Calibrate(); }
+
+void TForm1::Timer1Timer(QObject*) {
+  if (Application->Active()) {
+    Form1->Label1->setText(QString::number(Reading()));
+    Form1->SetHeight(SavedHeight);
+    Application->SetTitle(kActiveTitle);
+    Application->ProcessMessages();
+  } else {
+    // In the background the reading goes to the taskbar and the window
+    // keeps only its title bar.
+    Application->SetTitle("CPU " + std::to_string(Reading()) + " Mhz");
+    Form1->SetHeight(0);
+  }
+  // The alarm compares a new measurement, not the one shown.
+  if (Reading() < Form1->SpinEdit1->value()) {
+    Application->BringToFront();
+    Application->FlashWindow(Application->Handle(), true);
+  }
+  Application->ProcessMessages();
+}

@@ -1,0 +1,87 @@
+#include "app/spin_edit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The text as a decimal integer: an optional sign and at least one digit,
+// nothing else, within the 32-bit range.
+std::optional<int> ParseDecimal(const QString& text) {
+  const std::string bytes = text.toStdString();
+  std::string_view digits = bytes;
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  unsigned long long magnitude = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  const long long value = negative ? -static_cast<long long>(std::min(magnitude, 1ull << 32))
+                                   : static_cast<long long>(std::min(magnitude, 1ull << 32));
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) { setValue(0); }
+
+int TSpinEdit::value() const { return Bounded(ParseDecimal(text()).value_or(minValue_)); }
+
+void TSpinEdit::setValue(int value) { lineEdit()->setText(QString::number(Bounded(value))); }
+
+void TSpinEdit::setText(const QString& text) { lineEdit()->setText(text); }
+
+void TSpinEdit::stepBy(int steps) {
+  setValue(Bounded(static_cast<long long>(value()) + static_cast<long long>(steps) * increment_));
+}
+
+int TSpinEdit::Bounded(long long value) const {
+  // Stepping past the ends of the 32-bit range stops there.
+  value = std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  if (minValue_ != maxValue_) value = std::clamp<long long>(value, minValue_, maxValue_);
+  return static_cast<int>(value);
+}
+
+bool TSpinEdit::IsAcceptedCharacter(QChar c) {
+  if (c.unicode() < 0x20) return c != QChar('\r');
+  if (c >= QChar('0') && c <= QChar('9')) return true;
+  if (c == QChar('+') || c == QChar('-')) return true;
+  const QString separator = QLocale().decimalPoint();
+  return separator.size() == 1 && c == separator.front();
+}
+
+void TSpinEdit::keyPressEvent(QKeyEvent* event) {
+  // Delete edits the text but types no character, whatever Qt puts in
+  // text(); a key with Ctrl (and not Alt, which would make it AltGr) types
+  // a control character, whatever letter Qt reports.
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  const bool control = modifiers.testFlag(Qt::ControlModifier) && !modifiers.testFlag(Qt::AltModifier);
+  if (event->key() != Qt::Key_Delete && !control) {
+    const QString typed = event->text();
+    if (!std::all_of(typed.begin(), typed.end(), IsAcceptedCharacter)) {
+      event->accept();
+      QApplication::beep();
+      emit characterRejected();
+      return;
+    }
+  }
+  QAbstractSpinBox::keyPressEvent(event);
+}
+
+QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
+
+QValidator::State TSpinEdit::validate(QString&, int&) const {
+  // Typed characters are filtered as they are typed; whatever text results
+  // is kept as it stands and read as a number only when the value is asked.
+  return QValidator::Acceptable;
+}

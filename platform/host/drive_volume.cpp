@@ -1,0 +1,103 @@
+#include "platform/host/drive_volume.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cctype>
+#include <optional>
+
+namespace platform::host {
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The device number of the block device a mount comes from.
+std::optional<dev_t> SourceDevice(const MountEntry& mount) {
+  struct stat info {};
+  if (mount.source.compare(0, 5, "/dev/") == 0 && ::stat(mount.source.c_str(), &info) == 0 && S_ISBLK(info.st_mode))
+    return info.st_rdev;
+  if (mount.major != 0) return makedev(mount.major, mount.minor);
+  return std::nullopt;
+}
+
+// The decoded name of the first link in `folder` that leads to `device`, if any.
+std::optional<std::string> LinkTo(const char* folder, dev_t device) {
+  DIR* directory = ::opendir(folder);
+  if (directory == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* entry = ::readdir(directory)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info {};
+    if (::stat((std::string(folder) + "/" + name).c_str(), &info) == 0 && S_ISBLK(info.st_mode) &&
+        info.st_rdev == device) {
+      found = DecodeDeviceLinkName(name);
+      break;
+    }
+  }
+  ::closedir(directory);
+  return found;
+}
+
+}  // namespace
+
+std::string DecodeDeviceLinkName(std::string_view name) {
+  std::string text;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && HexValue(name[i + 2]) >= 0 &&
+        HexValue(name[i + 3]) >= 0) {
+      text += static_cast<char>(HexValue(name[i + 2]) * 16 + HexValue(name[i + 3]));
+      i += 3;
+    } else {
+      text += name[i];
+    }
+  }
+  return text;
+}
+
+DWORD SerialFromIdentifier(std::string_view identifier) {
+  std::string digits;
+  for (const char c : identifier) {
+    if (c == '-') continue;
+    if (HexValue(c) < 0) return 0;
+    digits += c;
+  }
+  std::string_view serial;
+  if (digits.size() == 8 && identifier.size() == 9 && identifier[4] == '-') {
+    serial = digits;  // FAT
+  } else if (digits.size() == 16 && identifier.size() == 16) {
+    serial = std::string_view(digits).substr(8);  // NTFS: the low half
+  } else if (digits.size() == 32 && identifier.size() == 36) {
+    serial = std::string_view(digits).substr(0, 8);  // UUID: the first field
+  } else {
+    return 0;
+  }
+  DWORD value = 0;
+  for (const char c : serial) value = value * 16 + static_cast<DWORD>(HexValue(c));
+  return value;
+}
+
+VolumeIdentity IdentifyVolume(const MountEntry& mount) {
+  VolumeIdentity identity;
+  const std::optional<dev_t> device = SourceDevice(mount);
+  if (!device) return identity;
+  if (auto label = LinkTo("/dev/disk/by-label", *device)) identity.label = std::move(*label);
+  if (auto uuid = LinkTo("/dev/disk/by-uuid", *device)) identity.serial = SerialFromIdentifier(*uuid);
+  return identity;
+}
+
+std::string ReportedFileSystemName(const MountEntry& mount) {
+  std::string_view kind = mount.fileSystem;
+  if (kind.substr(0, 5) == "fuse." && kind.size() > 5) kind.remove_prefix(5);
+  std::string name;
+  for (const char c : kind) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+}  // namespace platform::host

@@ -1,0 +1,133 @@
+#!/bin/bash
+# The monitor end to end: the real program on a virtual X server under a real
+# window manager. It checks the window as it maps, the read-out after the
+# first tick, the collapsed look in the background and its return, and the
+# alarm. It starts every process it needs, stops them all on the way out and
+# bounds every wait.
+#
+# usage: monitor_e2e.sh VELMAR [SCREENSHOT_DIR]
+#   With SCREENSHOT_DIR, saves velmar-active.png and velmar-collapsed.png
+#   there: the monitor's frame with its title bar, taken from the screen.
+set -u
+
+velmar=$1
+shots=${2:-}
+. "$(dirname "$0")/x_session.sh"
+require_tools xdotool wmctrl xprop xwininfo xmessage import identify
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+# --- start-up: the window maps, titled Velmar, client area 151 x 164 ---
+start_x_session
+start_monitor "$velmar"
+echo "start-up to a visible window: $startup_ms ms"
+
+title_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
+client_width() { xwininfo -id "$monitor" | sed -n 's/^ *Width: //p'; }
+client_height() { xwininfo -id "$monitor" | sed -n 's/^ *Height: //p'; }
+active_window() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*window id # //p'; }
+is_active() { [ $(($(active_window))) -eq $(($1)) ]; }
+
+[ "$(title_of "$monitor")" = "Velmar" ] && pass "title Velmar" || fail "title is '$(title_of "$monitor")'"
+[ "$(client_width)x$(client_height)" = "151x164" ] && pass "client area 151 x 164" ||
+  fail "client area $(client_width)x$(client_height)"
+actions=$(xprop -id "$monitor" _NET_WM_ALLOWED_ACTIONS)
+if grep -q MINIMIZE <<<"$actions" && ! grep -q -e MAXIMIZE -e RESIZE <<<"$actions"; then
+  pass "can be minimised, not maximised or resized"
+else
+  fail "allowed actions: $actions"
+fi
+
+# --- the read-out shows a number after the first tick ---
+# The big digits are the only dark pixels in the read-out's strip.
+readout_shows_text() {
+  import -window "$monitor" -crop 151x41+0+8 +repage "$work/readout.png" 2>/dev/null &&
+    [ "$(identify -format '%[fx:minima<0.3]' "$work/readout.png" 2>/dev/null)" = 1 ]
+}
+wait_for 3 readout_shows_text && pass "the read-out shows the reading" || fail "the read-out stays empty"
+
+frame_shot() {
+  [ -n "$shots" ] || return 0
+  local extents x y w h
+  extents=$(xprop -id "$monitor" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
+  IFS=, read -r left right top bottom <<<"$extents"
+  x=$(xwininfo -id "$monitor" | sed -n 's/^ *Absolute upper-left X: *//p')
+  y=$(xwininfo -id "$monitor" | sed -n 's/^ *Absolute upper-left Y: *//p')
+  w=$(($(client_width) + left + right))
+  h=$(($(client_height) + top + bottom))
+  import -window root -crop "${w}x${h}+$((x - left))+$((y - top))" +repage "$shots/$1" &&
+    echo "saved $shots/$1"
+}
+frame_shot velmar-active.png
+
+# --- another window takes the activation: the monitor collapses ---
+xmessage -geometry +380+60 -buttons "" "another application" >/dev/null 2>&1 &
+pids+=($!)
+other=""
+find_other() {
+  other=$(xdotool search --onlyvisible --name '^xmessage$' 2>/dev/null | head -n1)
+  [ -n "$other" ]
+}
+wait_for 10 find_other || die "the other window did not appear"
+timeout 5 xdotool windowactivate --sync "$other" || die "could not activate the other window"
+switched=$(now)
+collapsed() { [[ "$(title_of "$monitor")" =~ ^CPU\ [0-9]+\ Mhz$ ]] && [ "$(client_height)" -le 2 ]; }
+if wait_for 1 collapsed; then
+  pass "in the background within $(elapsed_ms "$switched") ms: '$(title_of "$monitor")', height $(client_height)"
+else
+  fail "not collapsed a second after losing the activation: '$(title_of "$monitor")', height $(client_height)"
+fi
+wait_for 2 collapsed
+reading=$(title_of "$monitor" | sed -n 's/^CPU \([0-9]*\) Mhz$/\1/p')
+[ -n "$reading" ] && [ "$reading" -gt 0 ] && pass "the title carries a reading of $reading MHz" ||
+  fail "no positive reading in the title"
+xwininfo -id "$monitor" | grep -q IsViewable && pass "the collapsed window stays mapped" ||
+  fail "the collapsed window was unmapped"
+frame_shot velmar-collapsed.png
+
+# --- the monitor is activated again: title and height return ---
+timeout 5 xdotool windowactivate --sync "$monitor" || fail "could not activate the monitor"
+restored=$(now)
+full() { [ "$(title_of "$monitor")" = "Velmar" ] && [ "$(client_height)" -eq 164 ]; }
+if wait_for 1 full; then
+  pass "restored within $(elapsed_ms "$restored") ms"
+else
+  fail "not restored a second after activation: '$(title_of "$monitor")', height $(client_height)"
+fi
+wait_for 2 full
+
+# --- a threshold above the reading, the monitor in the background: alarm ---
+# The spin field has the focus: select its text and type over it.
+timeout 5 xdotool key --clearmodifiers ctrl+a || fail "could not select the threshold"
+timeout 5 xdotool type --delay 20 99999 || fail "could not type the threshold"
+sleep 0.2
+timeout 5 xdotool windowactivate --sync "$other" || die "could not activate the other window"
+alarmed=$(now)
+alarm_raised() {
+  is_active "$monitor" || xprop -id "$monitor" _NET_WM_STATE | grep -q _NET_WM_STATE_DEMANDS_ATTENTION
+}
+# The next tick or the one after sees the monitor inactive and raises it.
+if wait_for 2 alarm_raised; then
+  if is_active "$monitor"; then how="brought to the front"; else how="asking for attention"; fi
+  pass "alarm within $(elapsed_ms "$alarmed") ms: the monitor is $how"
+else
+  fail "no alarm two seconds after going to the background with a threshold above the reading"
+fi
+
+# --- closing the window ends the program ---
+timeout 5 wmctrl -i -c "$monitor" || fail "could not ask the window manager to close the monitor"
+if wait_for 5 bash -c "! kill -0 $velmar_pid 2>/dev/null"; then
+  wait "$velmar_pid"
+  status=$?
+  [ "$status" -eq 0 ] && pass "closing the window ends the program" || fail "the program ended with status $status"
+else
+  fail "the program still runs five seconds after its window was closed"
+fi
+
+[ "$failures" -eq 0 ] || { sed 's/^/velmar: /' "$work/velmar.log"; exit 1; }
+echo "all checks passed"

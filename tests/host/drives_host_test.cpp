@@ -1,0 +1,204 @@
+// Drives on this machine: drive C against df, the letters of the mapping,
+// and a RAM disk mounted in a private mount namespace.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/drives.h"
+#include "platform/host/drive_letters.h"
+#include "sysinfo/brisel_sys_info.h"
+#include "sysinfo/property_table.h"
+
+namespace {
+
+using sysinfo::Char;
+using sysinfo::Extended;
+using sysinfo::TBriselSysInfo;
+
+std::string Shell(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  ::pclose(pipe);
+  return output;
+}
+
+struct DfRoot {
+  std::string type;
+  long double size = -1;
+  long double available = -1;
+};
+
+// df's line for "/": its type, size and space available, in bytes.
+DfRoot ReadDf() {
+  std::istringstream lines(Shell("df -B1 --output=fstype,size,avail / 2>/dev/null"));
+  std::string header;
+  std::getline(lines, header);
+  DfRoot df;
+  lines >> df.type >> df.size >> df.available;
+  return df;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void SelectDrive(TBriselSysInfo& component, Char letter) { sysinfo::FindProperty("dskSign")->write(component, letter); }
+
+class HostDrives : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { component = new TBriselSysInfo(nullptr); }
+  static void TearDownTestSuite() { delete component; }
+  static TBriselSysInfo* component;
+};
+TBriselSysInfo* HostDrives::component = nullptr;
+
+TEST_F(HostDrives, DriveCIsTheRootFileSystemAsDfSeesIt) {
+  const DfRoot before = ReadDf();
+  SelectDrive(*component, 'c');
+  const DfRoot after = ReadDf();
+  ASSERT_GT(before.size, 0) << "df gave no figures";
+
+  EXPECT_EQ(component->dskSign(), 'C');
+  EXPECT_TRUE(component->dskMediaPresent());
+  EXPECT_EQ(component->dskFileSystem(), Upper(before.type));
+  EXPECT_EQ(component->dskTotalSpace(), before.size);
+  // Others write to the same disk meanwhile: the free space must lie within
+  // what df saw before and after, give or take a little of that traffic.
+  const long double slack = 64.0L * 1024 * 1024;
+  EXPECT_GE(component->dskFreeSpace(), std::min(before.available, after.available) - slack);
+  EXPECT_LE(component->dskFreeSpace(), std::max(before.available, after.available) + slack);
+
+  struct statvfs root {};
+  ASSERT_EQ(::statvfs("/", &root), 0);
+  EXPECT_EQ(static_cast<unsigned long>(component->dskSectorsPerCluster()) *
+                static_cast<unsigned long>(component->dskBytesPerSector()),
+            root.f_frsize);
+  EXPECT_EQ(static_cast<fsblkcnt_t>(component->dskTotalClusters()), root.f_blocks);
+
+  const std::string& type = before.type;
+  const auto mediaType = component->dskMediaType();
+  if (type == "tmpfs" || type == "ramfs") {
+    EXPECT_EQ(mediaType, platform::DRIVE_RAMDISK);
+  } else if (type.rfind("nfs", 0) == 0 || type == "cifs" || type == "smb3" || type == "9p" || type == "virtiofs") {
+    EXPECT_EQ(mediaType, platform::DRIVE_REMOTE);
+  } else {
+    EXPECT_TRUE(mediaType == platform::DRIVE_FIXED || mediaType == platform::DRIVE_REMOVABLE) << mediaType;
+  }
+}
+
+TEST_F(HostDrives, TheAvailableDisksAreTheLettersOfTheMapping) {
+  const auto drives = platform::host::CurrentHostDrives();
+  std::string letters;
+  for (const auto& drive : drives) letters += drive.letter;
+  EXPECT_EQ(component->dskAvailableDisks(), letters);
+  EXPECT_EQ(component->dskDiskCount(), letters.size());
+  ASSERT_NE(letters.find('C'), std::string::npos);
+  EXPECT_EQ(platform::host::FindDrive(drives, 'C')->mount.mountPoint, "/");
+  // Every letter past C stands for a file system that findmnt lists as mounted.
+  const std::string mounted = "\n" + Shell("findmnt -rn -o TARGET 2>/dev/null | sed 's/\\\\x20/ /g'");
+  for (const auto& drive : drives) {
+    if (drive.letter <= 'C' || !drive.mounted) continue;
+    EXPECT_NE(mounted.find("\n" + drive.mount.mountPoint + "\n"), std::string::npos) << drive.mount.mountPoint;
+  }
+  for (const char floppy : {'A', 'B'}) {
+    const bool exists = ::access(("/sys/block/fd" + std::to_string(floppy - 'A')).c_str(), F_OK) == 0;
+    EXPECT_EQ(letters.find(floppy) != std::string::npos, exists) << floppy;
+  }
+}
+
+TEST_F(HostDrives, ALetterWithoutADriveHasNoMedia) {
+  const std::string letters = component->dskAvailableDisks();
+  char unused = 'Z';
+  while (unused > 'C' && letters.find(unused) != std::string::npos) --unused;
+  ASSERT_GT(unused, 'C') << "every letter is in use";
+  SelectDrive(*component, static_cast<Char>(unused - 'A' + 'a'));
+  EXPECT_EQ(component->dskSign(), unused);
+  EXPECT_FALSE(component->dskMediaPresent());
+  EXPECT_EQ(component->dskMediaType(), 1);
+  EXPECT_EQ(component->dskTotalSpace(), -1);
+  EXPECT_EQ(component->dskVolumeLabel(), "<media not present>");
+  SelectDrive(*component, 'C');
+  EXPECT_TRUE(component->dskMediaPresent());
+}
+
+// The child's verdict: 0 when every check held, 77 when the machine does not
+// permit a private mount namespace, otherwise the number of the failed check.
+int RamDiskInPrivateNamespace() {
+  if (::unshare(CLONE_NEWNS) != 0) return 77;
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+  char folder[] = "/tmp/velmar-ramdisk-XXXXXX";
+  if (::mkdtemp(folder) == nullptr) return 2;
+  const std::string point = folder;
+  struct Cleanup {
+    std::string point;
+    ~Cleanup() {
+      ::umount(point.c_str());
+      ::rmdir(point.c_str());
+    }
+  } cleanup{point};
+  if (::mount("tmpfs", folder, "tmpfs", 0, "size=8m") != 0) return 77;
+
+  const auto drives = platform::host::CurrentHostDrives();
+  char letter = 0;
+  for (const auto& drive : drives)
+    if (drive.mounted && drive.mount.mountPoint == point) letter = drive.letter;
+  const auto fail = [](int code, const char* what) {
+    std::fprintf(stderr, "check %d failed: %s\n", code, what);
+    return code;
+  };
+  if (letter == 0) return fail(3, "the RAM disk has no letter");
+
+  TBriselSysInfo component(nullptr);
+  if (component.dskAvailableDisks().find(letter) == std::string::npos) return fail(4, "not among the disks");
+  SelectDrive(component, static_cast<Char>(letter - 'A' + 'a'));
+  const Extended size = 8.0L * 1024 * 1024;
+  if (component.dskSign() != letter) return fail(5, "letter not upper-cased");
+  if (!component.dskMediaPresent()) return fail(6, "no media");
+  if (component.dskMediaType() != 6) return fail(7, "not a RAM disk");
+  if (component.dskTotalSpace() != size) return fail(8, "total is not 8 MiB");
+  if (component.dskFreeSpace() != size) return fail(9, "an empty RAM disk is not all free");
+  if (component.dskFileSystem() != "TMPFS") return fail(10, "file system");
+  if (component.dskVolumeLabel() != "" || component.dskSerialNumber() != 0) return fail(11, "label or serial");
+
+  // A megabyte written there shows at the next selection.
+  const int file = ::open((point + "/payload").c_str(), O_CREAT | O_WRONLY, 0600);
+  if (file < 0) return fail(12, "cannot write to the RAM disk");
+  const std::vector<char> megabyte(1024 * 1024, 'x');
+  const bool written = ::write(file, megabyte.data(), megabyte.size()) == static_cast<ssize_t>(megabyte.size());
+  ::close(file);
+  if (!written) return fail(12, "cannot write to the RAM disk");
+  if (component.dskFreeSpace() != size) return fail(13, "the facts changed without a selection");
+  SelectDrive(component, letter);
+  if (component.dskFreeSpace() != size - 1024.0L * 1024) return fail(14, "free space not refreshed");
+  ::unlink((point + "/payload").c_str());
+  return 0;
+}
+
+TEST(HostRamDisk, ANewRamDiskGetsALetterAndSelectingItRefreshesItsFacts) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(RamDiskInPrivateNamespace());
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the failed check above";
+}
+
+}  // namespace

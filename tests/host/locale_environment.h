@@ -1,0 +1,88 @@
+// Helpers for host tests that run under a locale of their choosing: an
+// environment variable set for one scope, and a locale compiled for the test
+// into a folder of its own, so that no installed locale is needed.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+extern char** environ;
+
+namespace host_test {
+
+// Sets (or, with nullptr, removes) one environment variable and puts the
+// previous value back at the end of the scope.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = getenv(name)) previous_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (previous_) {
+      setenv(name_.c_str(), previous_->c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> previous_;
+};
+
+// The UTF-8 locale `language` (such as "de_DE") compiled with localedef from
+// the C library's locale sources into a temporary folder, removed again at
+// the end of the scope. Point LOCPATH at folder() to use it.
+class CompiledLocale {
+ public:
+  explicit CompiledLocale(const std::string& language) : name_(language + ".UTF-8") {
+    std::string folder = (std::filesystem::temp_directory_path() / "velmar-locale-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) return;
+    folder_ = folder;
+    const std::string output = folder_ + "/" + name_;
+    const char* argv[] = {"localedef", "-i", language.c_str(), "-f", "UTF-8", output.c_str(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, "localedef", &quiet, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    int status = 0;
+    // localedef may warn and still write a usable locale; what counts is the result.
+    if (spawned == 0 && waitpid(child, &status, 0) == child)
+      ok_ = std::filesystem::exists(output + "/LC_TIME") && std::filesystem::exists(output + "/LC_NUMERIC");
+  }
+  ~CompiledLocale() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  CompiledLocale(const CompiledLocale&) = delete;
+  CompiledLocale& operator=(const CompiledLocale&) = delete;
+
+  bool ok() const { return ok_; }
+  const std::string& folder() const { return folder_; }
+  // The name to put in LC_ALL, LC_TIME, LANG and so on.
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::string folder_;
+  bool ok_ = false;
+};
+
+}  // namespace host_test

@@ -1,0 +1,127 @@
+// Uptime and last start on this machine, against the kernel's own uptime.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "platform/date_time.h"
+#include "platform/format.h"
+#include "sysinfo/brisel_sys_info.h"
+#include "tests/host/locale_environment.h"
+
+namespace {
+
+using host_test::CompiledLocale;
+using host_test::ScopedEnvironment;
+
+// Seconds since the machine started, as the kernel counts them.
+double KernelUptime() {
+  std::ifstream file("/proc/uptime");
+  double seconds = -1;
+  file >> seconds;
+  return seconds;
+}
+
+// The seconds a duration text of the short list stands for; -1 when it is
+// not one.
+double SecondsOf(const std::string& text) {
+  static const std::map<std::string, double> kUnits = {
+      {"Century", 3'157'920'000}, {"Centuries", 3'157'920'000}, {"Year", 31'579'200}, {"Years", 31'579'200},
+      {"Month", 2'678'400},       {"Months", 2'678'400},        {"Week", 604'800},    {"Weeks", 604'800},
+      {"Day", 86'400},            {"Days", 86'400},             {"Hour", 3'600},      {"Hours", 3'600},
+      {"Minute", 60},             {"Minutes", 60},              {"Second", 1},        {"Seconds", 1}};
+  static const std::regex kPart("(\\d+) ([A-Za-z]+)(, |\\.$)");
+  double seconds = 0;
+  std::size_t consumed = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kPart); it != std::sregex_iterator(); ++it) {
+    if (static_cast<std::size_t>(it->position()) != consumed) return -1;
+    const auto unit = kUnits.find((*it)[2]);
+    if (unit == kUnits.end()) return -1;
+    seconds += std::stod((*it)[1]) * unit->second;
+    consumed += static_cast<std::size_t>(it->length());
+  }
+  return consumed == text.size() && consumed > 0 ? seconds : -1;
+}
+
+// Whether `text` is the date-time text of a moment within `slack` seconds of `moment`.
+bool IsDateTimeTextNear(const std::string& text, double moment, int slack) {
+  for (int offset = -slack; offset <= slack; ++offset)
+    if (platform::DateTimeToStr(moment + offset / 86'400.0) == text) return true;
+  return false;
+}
+
+// A time-stamp counter that did not start with the machine (as on many
+// virtual machines) gives another uptime; the comparison then means nothing.
+constexpr double kFarOff = 60;
+// Seconds the counter-based uptime may differ from the kernel's.
+constexpr double kSlack = 3;
+
+TEST(HostUptime, MatchesTheKernelsUptimeWhereTheCounterStartedWithTheMachine) {
+  const double before = KernelUptime();
+  ASSERT_GE(before, 0) << "no /proc/uptime";
+  const auto start = std::chrono::steady_clock::now();
+  const sysinfo::TBriselSysInfo component(nullptr);
+  const double constructionSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double after = KernelUptime();
+  const double now = platform::Now();
+
+  const double reported = SecondsOf(component.cmpBootTime());
+  ASSERT_GE(reported, 0) << "cmpBootTime is no duration text: '" << component.cmpBootTime() << "'";
+  // The counter is read at the start of the snapshot, before the one-second calibration.
+  EXPECT_GE(constructionSeconds, 1.0);
+  if (std::fabs(reported - before) > kFarOff)
+    GTEST_SKIP() << "the time-stamp counter did not start with this machine: it gives " << reported
+                 << " s of uptime, the kernel " << before << " s";
+  EXPECT_NEAR(reported, before, kSlack) << component.cmpBootTime();
+
+  // The last start is taken after the calibration, so it comes out about a
+  // second after the kernel's start.
+  const double kernelStart = now - after / 86'400.0;
+  EXPECT_TRUE(IsDateTimeTextNear(component.cmpLastBoot(), kernelStart + 1 / 86'400.0, static_cast<int>(kSlack)))
+      << "cmpLastBoot '" << component.cmpLastBoot() << "', the kernel's start "
+      << platform::DateTimeToStr(kernelStart);
+}
+
+// The report tool's "name: value" lines.
+std::map<std::string, std::string> RunReport() {
+  std::map<std::string, std::string> properties;
+  FILE* output = popen(VELMAR_REPORT_TOOL, "r");
+  if (output == nullptr) return properties;
+  char line[4096];
+  while (std::fgets(line, sizeof line, output) != nullptr) {
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    const std::size_t colon = text.find(": ");
+    if (colon != std::string::npos) properties[text.substr(0, colon)] = text.substr(colon + 2);
+  }
+  pclose(output);
+  return properties;
+}
+
+TEST(HostUptimeReport, ShowsTheLastStartInTheUsersLocaleFormat) {
+  const CompiledLocale german("de_DE");
+  if (!german.ok()) GTEST_SKIP() << "localedef cannot compile de_DE here (package locales)";
+  const ScopedEnvironment path("LOCPATH", german.folder().c_str());
+  const ScopedEnvironment all("LC_ALL", german.name().c_str());
+  const double before = KernelUptime();
+  const auto report = RunReport();
+  ASSERT_TRUE(report.count("cmpLastBoot") == 1 && report.count("cmpBootTime") == 1) << "no report";
+
+  // dd.MM.yyyy, and HH:mm:ss unless the start fell on midnight exactly.
+  EXPECT_TRUE(std::regex_match(report.at("cmpLastBoot"), std::regex("\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)?")))
+      << report.at("cmpLastBoot");
+  const double reported = SecondsOf(report.at("cmpBootTime"));
+  ASSERT_GE(reported, 0) << report.at("cmpBootTime");
+  if (std::fabs(reported - before) > kFarOff)
+    GTEST_SKIP() << "the time-stamp counter did not start with this machine: it gives " << reported
+                 << " s of uptime, the kernel " << before << " s";
+  EXPECT_NEAR(reported, before, kSlack + 2) << report.at("cmpBootTime");
+}
+
+}  // namespace
