@@ -29,18 +29,38 @@ struct PathCase {
   std::optional<std::string> expected;
 };
 
-class HostPathTest : public ::testing::TestWithParam<PathCase> {};
+class HostPathTest : public ::testing::TestWithParam<PathCase> {
+ protected:
+  // C: at the root and D: a RAM disk at /mnt/ram; E: a floppy drive without a disk.
+  static std::vector<platform::host::HostDrive> Drives() {
+    platform::host::HostDrive c, d, e;
+    c.letter = 'C';
+    c.mounted = true;
+    c.mount.mountPoint = "/";
+    d.letter = 'D';
+    d.mounted = true;
+    d.mount.mountPoint = "/mnt/ram";
+    e.letter = 'E';
+    return {c, d, e};
+  }
+};
 
-TEST_P(HostPathTest, DriveCIsTheRootAndBackslashesSeparate) {
-  EXPECT_EQ(platform::host::HostPathOf(GetParam().given), GetParam().expected);
+TEST_P(HostPathTest, DriveLettersAreMountPointsAndBackslashesSeparate) {
+  EXPECT_EQ(platform::host::HostPathOf(GetParam().given, Drives()), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, HostPathTest,
     ::testing::Values(PathCase{"C:\\BDE\\IDAPI32.DLL", "/BDE/IDAPI32.DLL"}, PathCase{"c:\\bde", "/bde"},
                       PathCase{"C:", "/"}, PathCase{"C:BDE", "/BDE"}, PathCase{"/usr/lib/x.dll", "/usr/lib/x.dll"},
-                      PathCase{"BDE\\IDAPI32.DLL", "BDE/IDAPI32.DLL"}, PathCase{"D:\\BDE\\IDAPI32.DLL", std::nullopt},
+                      PathCase{"BDE\\IDAPI32.DLL", "BDE/IDAPI32.DLL"},
+                      PathCase{"D:\\BDE\\IDAPI32.DLL", "/mnt/ram/BDE/IDAPI32.DLL"}, PathCase{"d:", "/mnt/ram"},
+                      PathCase{"E:\\SETUP.DLL", std::nullopt}, PathCase{"F:\\BDE\\IDAPI32.DLL", std::nullopt},
                       PathCase{"\\\\server\\share\\x.dll", std::nullopt}));
+
+TEST(HostPath, DriveCIsTheRootOfThisMachine) {
+  EXPECT_EQ(platform::host::HostPathOf("C:\\etc\\hostname"), "/etc/hostname");
+}
 
 // --- Version resources of real files ---
 
