@@ -146,6 +146,17 @@ class MachineProbe final : public DriveProbe {
   bool HasFloppy(int number) const override {
     return ::access(("/sys/block/fd" + std::to_string(number)).c_str(), F_OK) == 0;
   }
+
+  std::optional<MountEntry> UnlistedRoot() const override {
+    struct stat info {};
+    if (::stat("/", &info) != 0) return std::nullopt;
+    MountEntry root;
+    root.major = ::major(info.st_dev);
+    root.minor = ::minor(info.st_dev);
+    root.root = "/";
+    root.mountPoint = "/";
+    return root;
+  }
 };
 
 }  // namespace
@@ -179,6 +190,8 @@ std::vector<HostDrive> MapDriveLetters(const std::vector<MountEntry>& mounts, co
   const MountEntry* root = nullptr;
   for (const MountEntry* mount : visible)
     if (mount->mountPoint == "/") root = mount;
+  const std::optional<MountEntry> unlisted = root == nullptr ? probe.UnlistedRoot() : std::nullopt;
+  if (unlisted) root = &*unlisted;
   std::set<std::pair<unsigned, unsigned>> lettered;
   if (root != nullptr) {
     std::string disk = probe.DiskOf(*root);

@@ -2,7 +2,8 @@
 //
 // The mapping, fixed and stable:
 // - C: is the root file system "/", whatever its kind (a container's overlay
-//   root included, which counts as a fixed disk).
+//   root included, which counts as a fixed disk), also where "/" is not a
+//   mount point of its own (a chroot).
 // - D: to Z: are the other mounted file systems that hold user data, ordered
 //   by mount point (byte order), one letter per file system:
 //   * block-device file systems (and the pooled kinds zfs, btrfs, bcachefs),
@@ -23,6 +24,7 @@
 // The table follows the mounts as they are at each call.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,10 @@ class DriveProbe {
   virtual bool IsRemovable(const std::string& disk) const = 0;
   // The machine has the floppy drive fd<number>.
   virtual bool HasFloppy(int number) const = 0;
+  // The file system of "/" where no mount is listed at "/" (inside a chroot,
+  // the mount table shows only what lies below the new root): its device
+  // number, with no kind, since the mount table is the only source for it.
+  virtual std::optional<MountEntry> UnlistedRoot() const { return std::nullopt; }
 };
 
 // The probe that asks this machine: stat, /sys/dev/block and /sys/block.

@@ -76,7 +76,8 @@ TEST_F(HostDrives, DriveCIsTheRootFileSystemAsDfSeesIt) {
 
   EXPECT_EQ(component->dskSign(), 'C');
   EXPECT_TRUE(component->dskMediaPresent());
-  EXPECT_EQ(component->dskFileSystem(), Upper(before.type));
+  // Inside a chroot neither df nor the mount table knows the root's kind.
+  EXPECT_EQ(component->dskFileSystem(), before.type == "-" ? "" : Upper(before.type));
   EXPECT_EQ(component->dskTotalSpace(), before.size);
   // Others write to the same disk meanwhile: the free space must lie within
   // what df saw before and after, give or take a little of that traffic.

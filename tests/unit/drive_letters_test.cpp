@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -31,6 +32,8 @@ class ScriptedProbe final : public DriveProbe {
   }
   bool IsRemovable(const std::string& disk) const override { return removable.count(disk) != 0; }
   bool HasFloppy(int number) const override { return number < floppies; }
+  std::optional<MountEntry> unlistedRoot;
+  std::optional<MountEntry> UnlistedRoot() const override { return unlistedRoot; }
 };
 
 // A desktop in a container-like setup: an overlay root and everything a
@@ -105,6 +108,33 @@ TEST(DriveLetters, MapTheFileSystemsThatHoldUserDataInMountPointOrder) {
   }
   EXPECT_EQ(FindDrive(drives, 'B'), nullptr);
   EXPECT_EQ(FindDrive(drives, 'G')->mount.fileSystem, "ext4");
+}
+
+TEST(DriveLetters, InAChrootTheUnlistedRootIsStillDriveC) {
+  // Only what lies below the new root is listed; "/" itself is not.
+  constexpr const char* kChroot =
+      "50 49 0:21 / /proc rw - proc proc rw\n"
+      "51 49 8:1 /var/chroot/home /home rw - ext4 /dev/sda1 rw\n"
+      "52 49 8:17 / /mnt/usb rw - vfat /dev/sdb1 rw\n";
+  ScriptedProbe probe;
+  probe.diskOfSource = {{"/dev/sdb1", "sdb"}};
+  probe.removable = {"sdb"};
+  MountEntry root;
+  root.major = 8;
+  root.minor = 1;
+  root.root = "/";
+  root.mountPoint = "/";
+  probe.unlistedRoot = root;
+
+  const auto drives = MapDriveLetters(ParseMountInfo(kChroot), probe);
+  ASSERT_EQ(drives.size(), 2u);
+  EXPECT_EQ(drives[0].letter, 'C');
+  EXPECT_EQ(drives[0].type, DRIVE_FIXED);
+  EXPECT_EQ(drives[0].mount.mountPoint, "/");
+  EXPECT_EQ(drives[0].mount.fileSystem, "");
+  // /home is the root's own file system again: no second letter.
+  EXPECT_EQ(drives[1].letter, 'D');
+  EXPECT_EQ(drives[1].mount.mountPoint, "/mnt/usb");
 }
 
 TEST(DriveLetters, AMountedFloppyIsDriveAAndTheRootsOwnKindDecidesItsType) {
