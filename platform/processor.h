@@ -25,7 +25,8 @@ class ProcessorInstructions {
 
   // CPUID for `leaf`; all zero when the processor does not answer that leaf.
   virtual CpuidResult CPUID(DWORD leaf) = 0;
-  // The 64-bit time-stamp counter, both halves from one reading.
+  // The 64-bit time-stamp counter, both halves from one reading; 0 on a
+  // processor without one, where the instruction does not exist.
   virtual std::uint64_t RDTSC() = 0;
 };
 

@@ -51,9 +51,11 @@ Extended TBriselSysInfo::MeasureClockMHz() const {
   {
     RealTimeSpan realTime;
     Sleep(10);
-    t0 = ReadTimeStamp();
+    // The counter is read directly, without asking the processor first
+    // whether it has one: nothing but the sleep lies between the readings.
+    t0 = RDTSC();
     Sleep(50);
-    t1 = ReadTimeStamp();
+    t1 = RDTSC();
   }
   // The cycle count is a signed 32-bit number: rates above about 42.9 GHz
   // wrap, as they do on the platform.

@@ -16,6 +16,7 @@ constexpr std::uint32_t kRtVersion = 16;
 constexpr std::uint32_t kHighBit = 0x80000000u;
 constexpr std::size_t kSectionHeaderSize = 40;
 constexpr std::size_t kDataDirectorySize = 8;
+constexpr std::uint16_t kMostSections = 96;  // the most sections the system's loader accepts
 
 struct Section {
   std::uint32_t virtualAddress;
@@ -62,6 +63,12 @@ class ImageReader {
     return std::nullopt;
   }
 
+  // The image holds `count` bytes at that address, within one section.
+  bool Holds(std::uint64_t rva, std::uint64_t count) const {
+    const auto offset = OffsetOf(rva, count);
+    return offset && image_.Size() >= *offset + count;
+  }
+
   bool U32AtRva(std::uint64_t rva, std::uint32_t& value) const {
     const auto offset = OffsetOf(rva, 4);
     return offset && U32(*offset, value);
@@ -87,29 +94,45 @@ struct DirectoryEntry {
   std::uint32_t offset;  // from the start of the resource directory; high bit: another directory
 };
 
-// The entries of the resource directory at `directoryRva`, named ones first.
-std::optional<std::vector<DirectoryEntry>> Entries(const ImageReader& reader, std::uint64_t directoryRva) {
+// The number of entries of the resource directory at `directoryRva`; none
+// when the entries it claims do not all lie in the image.
+std::optional<std::uint32_t> EntryCount(const ImageReader& reader, std::uint64_t directoryRva) {
   std::uint16_t named = 0;
   std::uint16_t ids = 0;
   if (!reader.U16AtRva(directoryRva + 12, named) || !reader.U16AtRva(directoryRva + 14, ids)) return std::nullopt;
-  std::vector<DirectoryEntry> entries;
   const std::uint32_t count = std::uint32_t{named} + ids;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint64_t at = directoryRva + 16 + std::uint64_t{i} * 8;
-    DirectoryEntry e{};
-    if (!reader.U32AtRva(at, e.nameOrId) || !reader.U32AtRva(at + 4, e.offset)) return std::nullopt;
-    entries.push_back(e);
-  }
-  return entries;
+  if (!reader.Holds(directoryRva + 16, std::uint64_t{count} * 8)) return std::nullopt;
+  return count;
+}
+
+// Entry `index` of the resource directory at `directoryRva`; named entries come first.
+std::optional<DirectoryEntry> EntryAt(const ImageReader& reader, std::uint64_t directoryRva, std::uint32_t index) {
+  const std::uint64_t at = directoryRva + 16 + std::uint64_t{index} * 8;
+  DirectoryEntry e{};
+  if (!reader.U32AtRva(at, e.nameOrId) || !reader.U32AtRva(at + 4, e.offset)) return std::nullopt;
+  return e;
 }
 
 // The first entry of the directory that an entry points to, if it is one.
 std::optional<DirectoryEntry> FirstEntryBelow(const ImageReader& reader, std::uint64_t resourceRva,
                                               const DirectoryEntry& entry) {
   if ((entry.offset & kHighBit) == 0) return std::nullopt;
-  const auto entries = Entries(reader, resourceRva + (entry.offset & ~kHighBit));
-  if (!entries || entries->empty()) return std::nullopt;
-  return entries->front();
+  const std::uint64_t directory = resourceRva + (entry.offset & ~kHighBit);
+  const auto count = EntryCount(reader, directory);
+  if (!count || *count == 0) return std::nullopt;
+  return EntryAt(reader, directory, 0);
+}
+
+// The type entry RT_VERSION of the root directory; the scan stops there.
+std::optional<DirectoryEntry> VersionTypeEntry(const ImageReader& reader, std::uint64_t resourceRva) {
+  const auto count = EntryCount(reader, resourceRva);
+  if (!count) return std::nullopt;
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    const auto entry = EntryAt(reader, resourceRva, i);
+    if (!entry) return std::nullopt;
+    if (entry->nameOrId == kRtVersion) return entry;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -130,6 +153,8 @@ std::optional<std::vector<BYTE>> ReadVersionResource(const ByteSource& image) {
   std::uint16_t magic = 0;
   if (!reader.U16(coff + 2, sectionCount) || !reader.U16(coff + 16, optionalSize) || !reader.U16(optional, magic))
     return std::nullopt;
+  // More sections than the system's loader accepts: not an image it would load.
+  if (sectionCount > kMostSections) return std::nullopt;
 
   std::uint64_t directoryCountAt = 0;
   if (magic == kPe32Magic) {
@@ -149,16 +174,8 @@ std::optional<std::vector<BYTE>> ReadVersionResource(const ByteSource& image) {
   if (!reader.ReadSections(optional + optionalSize, sectionCount)) return std::nullopt;
 
   // Type RT_VERSION, then its first name and its first language.
-  const auto types = Entries(reader, resourceRva);
-  if (!types) return std::nullopt;
-  const DirectoryEntry* version = nullptr;
-  for (const DirectoryEntry& e : *types) {
-    if (e.nameOrId == kRtVersion) {
-      version = &e;
-      break;
-    }
-  }
-  if (version == nullptr) return std::nullopt;
+  const auto version = VersionTypeEntry(reader, resourceRva);
+  if (!version) return std::nullopt;
   const auto name = FirstEntryBelow(reader, resourceRva, *version);
   if (!name) return std::nullopt;
   const auto language = FirstEntryBelow(reader, resourceRva, *name);

@@ -5,6 +5,7 @@
 namespace platform::fake {
 
 CpuidResult FakeProcessor::CPUID(DWORD leaf) {
+  ++cpuidCount;
   CpuidResult r;
   if (leaf == 0) r.eax = 1;  // highest standard leaf
   if (leaf == 1 && hasTimeStampCounter) r.edx = CPUID_FEATURE_TSC;
@@ -13,6 +14,7 @@ CpuidResult FakeProcessor::CPUID(DWORD leaf) {
 
 std::uint64_t FakeProcessor::RDTSC() {
   ++rdtscCount;
+  if (!hasTimeStampCounter) return 0;  // as the host answers without a counter
   if (stampSource) return stampSource();
   const long double elapsed = static_cast<long double>(clock_.nowNanoseconds) / 1e9L;
   return stampAtStart + static_cast<std::uint64_t>(std::llroundl(elapsed * stampsPerSecond));

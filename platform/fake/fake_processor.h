@@ -23,6 +23,7 @@ class FakeProcessor final : public ProcessorInstructions {
   // When set, replaces the rate model: each RDTSC returns what it gives.
   std::function<std::uint64_t()> stampSource;
 
+  int cpuidCount = 0;
   int rdtscCount = 0;
 
   CpuidResult CPUID(DWORD leaf) override;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <map>
 #include <optional>
 
 #include "platform/host/host_services.h"
@@ -72,26 +73,31 @@ class HostKernelServices final : public KernelServices {
     if (process != kCurrentProcess) return Fail(ERROR_INVALID_HANDLE);
     if (!host::IsPriorityClass(priorityClass)) return Fail(ERROR_INVALID_PARAMETER);
 
+    PriorityBook& book = Book();
     const int current = ReadScheduling().nice;
     const DWORD reported = ClassOf(current);
-    const bool restoring = classBefore_ && classBefore_->reported == priorityClass;
+    book.realTimeRequested = priorityClass == REALTIME_PRIORITY_CLASS;
+    if (priorityClass == reported) return 1;
 
-    int target = current;
+    const auto left = book.niceOfClass.find(priorityClass);
+    const bool restoring = left != book.niceOfClass.end();
+    int target = host::NiceOfPriorityClass(priorityClass);
     if (restoring) {
-      target = classBefore_->nice;
+      target = left->second;
     } else if (priorityClass == REALTIME_PRIORITY_CLASS) {
       target = LowestNiceAllowed(current);
-    } else if (host::PriorityClassOfNice(current) != priorityClass || reported == REALTIME_PRIORITY_CLASS) {
-      target = host::NiceOfPriorityClass(priorityClass);
     }
     if (target != current && setpriority(PRIO_PROCESS, 0, target) != 0) return Fail(ERROR_ACCESS_DENIED);
 
-    if (restoring) {
-      classBefore_.reset();
-    } else if (!classBefore_ && reported != priorityClass) {
-      classBefore_ = ClassRecord{reported, current};
-    }
-    classSet_ = ClassRecord{priorityClass, target};
+    // Without the right to real time the thread has the best class it may:
+    // the one its lowest niceness stands for, as the platform grants the
+    // high class in its place.
+    DWORD granted = priorityClass;
+    if (priorityClass == REALTIME_PRIORITY_CLASS && target != -20)
+      granted = target < current ? host::PriorityClassOfNice(target) : reported;
+    if (restoring) book.niceOfClass.erase(left);
+    if (granted != reported) book.niceOfClass[reported] = current;
+    book.classSet = ClassRecord{granted, target};
     return 1;
   }
 
@@ -99,14 +105,17 @@ class HostKernelServices final : public KernelServices {
     if (thread != kCurrentThread) return Fail(ERROR_INVALID_HANDLE);
     if (!host::IsThreadPriority(priority)) return Fail(ERROR_INVALID_PARAMETER);
 
+    PriorityBook& book = Book();
     const ThreadScheduling current = ReadScheduling();
     const int reported = PriorityOf(current);
-    const bool restoring = threadBefore_ && threadBefore_->reported == priority;
+    if (priority == reported) return 1;
 
+    const auto left = book.schedulingOfPriority.find(priority);
+    const bool restoring = left != book.schedulingOfPriority.end();
     ThreadScheduling target = current;
     if (restoring) {
-      target = threadBefore_->scheduling;
-    } else if (priority == THREAD_PRIORITY_TIME_CRITICAL && ClassOf(current.nice) == REALTIME_PRIORITY_CLASS) {
+      target = left->second;
+    } else if (priority == THREAD_PRIORITY_TIME_CRITICAL && book.realTimeRequested) {
       target.policy = SCHED_FIFO;
       target.rtPriority = MaxFifoPriority();
     } else if (priority == THREAD_PRIORITY_IDLE) {
@@ -124,16 +133,12 @@ class HostKernelServices final : public KernelServices {
         // A real-time policy the process may not have: the thread keeps the
         // best it may have, the lowest niceness its class already gave it.
         if (target.policy != SCHED_FIFO || restoring) return Fail(ERROR_ACCESS_DENIED);
-        target = current;
+        return 1;
       }
     }
-
-    if (restoring) {
-      threadBefore_.reset();
-    } else if (!threadBefore_ && reported != priority) {
-      threadBefore_ = ThreadRecord{reported, current};
-    }
-    threadSet_ = ThreadRecord{priority, ReadScheduling()};
+    if (restoring) book.schedulingOfPriority.erase(left);
+    book.schedulingOfPriority[reported] = current;
+    book.threadSet = ThreadRecord{priority, ReadScheduling()};
     return 1;
   }
 
@@ -177,17 +182,39 @@ class HostKernelServices final : public KernelServices {
     ThreadScheduling scheduling;
   };
 
-  // The class last set is reported while the niceness it produced stands;
-  // otherwise the niceness tells the class.
-  DWORD ClassOf(int nice) const {
-    if (classSet_ && classSet_->nice == nice) return classSet_->reported;
+  // What this layer knows of one thread's priorities beyond what Linux keeps.
+  // Per thread, as the niceness and the policy are.
+  struct PriorityBook {
+    // The exact state last left while it read as that class or priority, so
+    // that setting the value read then puts back exactly that state,
+    // niceness and policy included.
+    std::map<DWORD, int> niceOfClass;
+    std::map<int, ThreadScheduling> schedulingOfPriority;
+    // The class and priority last granted, read back while the state they
+    // produced stands; otherwise the state tells them.
+    std::optional<ClassRecord> classSet;
+    std::optional<ThreadRecord> threadSet;
+    // The class last asked for was real time: a time-critical thread then
+    // asks for a real-time policy.
+    bool realTimeRequested = false;
+  };
+
+  static PriorityBook& Book() {
+    thread_local PriorityBook book;
+    return book;
+  }
+
+  static DWORD ClassOf(int nice) {
+    const PriorityBook& book = Book();
+    if (book.classSet && book.classSet->nice == nice) return book.classSet->reported;
     return host::PriorityClassOfNice(nice);
   }
 
-  int PriorityOf(const ThreadScheduling& s) const {
-    if (threadSet_ && threadSet_->scheduling.policy == s.policy &&
-        threadSet_->scheduling.rtPriority == s.rtPriority)
-      return threadSet_->reported;
+  static int PriorityOf(const ThreadScheduling& s) {
+    const PriorityBook& book = Book();
+    if (book.threadSet && book.threadSet->scheduling.policy == s.policy &&
+        book.threadSet->scheduling.rtPriority == s.rtPriority)
+      return book.threadSet->reported;
     return host::ThreadPriorityOfPolicy(s.policy, s.rtPriority, MaxFifoPriority());
   }
 
@@ -206,13 +233,6 @@ class HostKernelServices final : public KernelServices {
     }
     return floor;
   }
-
-  // What was in force before the first change, so that setting the value
-  // reported then puts back exactly that state, niceness and policy included.
-  std::optional<ClassRecord> classBefore_;
-  std::optional<ThreadRecord> threadBefore_;
-  std::optional<ClassRecord> classSet_;
-  std::optional<ThreadRecord> threadSet_;
 };
 
 }  // namespace

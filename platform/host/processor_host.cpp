@@ -14,9 +14,9 @@ class HostProcessorInstructions final : public ProcessorInstructions {
   CpuidResult CPUID(DWORD leaf) override {
     CpuidResult r;
 #ifdef VELMAR_HAVE_X86
-    // The highest standard leaf is a constant of the processor, asked once:
-    // under virtualisation every CPUID traps, and ReadTimeStamp executes one
-    // inside the measured span.
+    // The highest leaves are constants of the processor, asked once: under
+    // virtualisation every CPUID traps to the hypervisor, and the tick-rate
+    // span ends with one.
     static const unsigned highestStandard = __get_cpuid_max(0, nullptr);
     static const unsigned highestExtended = __get_cpuid_max(0x8000'0000u, nullptr);
     const unsigned highest = leaf >= 0x8000'0000u ? highestExtended : highestStandard;
@@ -33,7 +33,10 @@ class HostProcessorInstructions final : public ProcessorInstructions {
 
   std::uint64_t RDTSC() override {
 #ifdef VELMAR_HAVE_X86
-    return __rdtsc();
+    // Executing it without a counter would fault; whether there is one is a
+    // constant of the processor.
+    static const bool hasCounter = (CPUID(1).edx & CPUID_FEATURE_TSC) != 0;
+    return hasCounter ? __rdtsc() : 0;
 #else
     return 0;  // no time-stamp counter on this processor
 #endif

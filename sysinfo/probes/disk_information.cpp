@@ -103,8 +103,8 @@ void TBriselSysInfo::SelectDrive(Char drive) {
     // even when the volume query fails (a label or file-system name longer
     // than the capacity): the volume facts then keep their reset values.
     if (volumeAnswered) dskCompressed_ = (fileSystemFlags & platform::FS_VOL_IS_COMPRESSED) != 0;
-    // Clusters times sectors per cluster first: the product of three 32-bit
-    // factors can need more than the 64-bit mantissa, so the order fixes the rounding.
+    // Each factor a signed 32-bit number, the product in Extended, clusters
+    // times sectors per cluster first.
     const Extended sectors = static_cast<Extended>(dskSectorsPerCluster_);
     const Extended bytes = static_cast<Extended>(dskBytesPerSector_);
     dskTotalSpace_ = static_cast<Extended>(dskTotalClusters_) * sectors * bytes;

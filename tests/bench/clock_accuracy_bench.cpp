@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel.h"
 #include "platform/processor.h"
 #include "sysinfo/brisel_sys_info.h"
 
@@ -28,19 +29,17 @@ double ReferenceStampRate(std::chrono::milliseconds span) {
   return static_cast<double>(stampEnd - stampStart) / seconds;
 }
 
-// Cycles one CPUID takes after the thread has slept, as it does inside the
-// measured span (ReadTimeStamp asks for the counter before reading it).
-double CpuidCyclesAfterSleep() {
-  std::vector<double> cycles;
+// How far past its deadline Sleep(50) returns, in microseconds: the span the
+// measurement divides by is taken to be exactly 50 ms.
+double SleepOvershootMicroseconds() {
+  std::vector<double> overshoots;
   for (int i = 0; i < 20; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const std::uint64_t before = platform::RDTSC();
-    platform::CPUID(1);
-    const std::uint64_t after = platform::RDTSC();
-    cycles.push_back(static_cast<double>(after - before));
+    const auto start = Clock::now();
+    platform::Sleep(50);
+    overshoots.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() - 50'000);
   }
-  std::sort(cycles.begin(), cycles.end());
-  return cycles[cycles.size() / 2];
+  std::sort(overshoots.begin(), overshoots.end());
+  return overshoots[overshoots.size() / 2];
 }
 
 double Median(std::vector<double> values) {
@@ -70,8 +69,7 @@ int main() {
   std::printf("median relative error:     %.5f %%\n", Median(errors) * 100);
   std::printf("worst relative error:      %.5f %%\n", *std::max_element(errors.begin(), errors.end()) * 100);
   std::printf("median wall time of a read: %.3f ms\n", Median(wallTimes));
-  const double cpuid = CpuidCyclesAfterSleep();
-  std::printf("one CPUID inside the span: %.0f cycles = %.2f us = %.5f %% of 50 ms\n", cpuid,
-              cpuid / reference * 1e6, cpuid / (reference * 0.05) * 100);
+  const double overshoot = SleepOvershootMicroseconds();
+  std::printf("median overshoot of Sleep(50): %.2f us = %.5f %% of 50 ms\n", overshoot, overshoot / 500);
   return 0;
 }

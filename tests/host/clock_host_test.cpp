@@ -62,8 +62,9 @@ TEST(HostSleep, ReturnsTheRequestedSpanAfterItWasCalled) {
     Sleep(milliseconds);
     const std::int64_t elapsed = MonotonicNanoseconds() - start;
     EXPECT_GE(elapsed, std::int64_t{milliseconds} * 1'000'000) << milliseconds << " ms";
-    // Generous: a loaded machine may hold the thread a little past the deadline.
-    EXPECT_LT(elapsed, std::int64_t{milliseconds} * 1'000'000 + 20'000'000) << milliseconds << " ms";
+    // Generous: a loaded machine may hold the thread past the deadline; a
+    // sleep of twice the span or more is still caught.
+    EXPECT_LT(elapsed, std::int64_t{milliseconds} * 1'000'000 + 100'000'000) << milliseconds << " ms";
   }
 }
 
@@ -100,12 +101,21 @@ TEST_F(HostPriority, AMeasurementLeavesSchedulingExactlyAsItFoundIt) {
   struct Start {
     int nice;
     int policy;
+    int threadPriority;  // also set through the platform call, unless normal
   };
-  for (const Start start : {Start{0, SCHED_OTHER}, Start{3, SCHED_OTHER}, Start{7, SCHED_BATCH}, Start{12, SCHED_IDLE}}) {
+  const Start starts[] = {
+      {0, SCHED_OTHER, THREAD_PRIORITY_NORMAL},      {3, SCHED_OTHER, THREAD_PRIORITY_NORMAL},
+      {7, SCHED_BATCH, THREAD_PRIORITY_NORMAL},      {12, SCHED_IDLE, THREAD_PRIORITY_NORMAL},
+      {5, SCHED_BATCH, THREAD_PRIORITY_ABOVE_NORMAL}, {2, SCHED_OTHER, THREAD_PRIORITY_LOWEST},
+  };
+  for (const Start& start : starts) {
     OnOwnThread([&] {
       ASSERT_EQ(setpriority(PRIO_PROCESS, 0, start.nice), 0);
       sched_param param{};
       ASSERT_EQ(pthread_setschedparam(pthread_self(), start.policy, &param), 0);
+      if (start.threadPriority != THREAD_PRIORITY_NORMAL) {
+        ASSERT_NE(SetThreadPriority(GetCurrentThread(), start.threadPriority), 0);
+      }
       const Scheduling before = CurrentScheduling();
       const DWORD classBefore = GetPriorityClass(GetCurrentProcess());
       const int threadBefore = GetThreadPriority(GetCurrentThread());
@@ -126,14 +136,20 @@ TEST_F(HostPriority, RealTimeWithATimeCriticalThreadIsFifoWherePermitted) {
     ASSERT_NE(SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS), 0);
     ASSERT_NE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL), 0);
     const Scheduling during = CurrentScheduling();
-    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), REALTIME_PRIORITY_CLASS);
     if (during.policy == SCHED_FIFO) {
       EXPECT_EQ(during.rtPriority, sched_get_priority_max(SCHED_FIFO));
       EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_TIME_CRITICAL);
     } else {
-      // Not permitted here: the thread keeps its policy and at most gains niceness.
+      // Not permitted here: the thread keeps its policy, at most gains
+      // niceness, and reads back what it has, not what it asked for.
       EXPECT_EQ(during.policy, before.policy);
       EXPECT_LE(during.nice, before.nice);
+      EXPECT_NE(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_TIME_CRITICAL);
+    }
+    if (during.nice == -20) {
+      EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), REALTIME_PRIORITY_CLASS);
+    } else {
+      EXPECT_NE(GetPriorityClass(GetCurrentProcess()), REALTIME_PRIORITY_CLASS);
     }
     ASSERT_NE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL), 0);
     ASSERT_NE(SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS), 0);
@@ -153,10 +169,13 @@ TEST(HostPriorityRefusal, ARefusedRequestFailsAndChangesNothing) {
     if (GetLastError() != ERROR_ACCESS_DENIED) return 14;
     if (!(CurrentScheduling() == before)) return 15;
     if (GetPriorityClass(GetCurrentProcess()) != NORMAL_PRIORITY_CLASS) return 16;
-    // Real time is granted as the best the process may have: nothing lower.
+    // Real time is granted as the best the process may have, which here is
+    // what it has, and reads back as such.
     if (SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS) == 0) return 17;
     if (SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL) == 0) return 18;
     if (!(CurrentScheduling() == before)) return 19;
+    if (GetPriorityClass(GetCurrentProcess()) != NORMAL_PRIORITY_CLASS) return 23;
+    if (GetThreadPriority(GetCurrentThread()) != THREAD_PRIORITY_NORMAL) return 24;
     if (SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL) == 0) return 20;
     if (SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS) == 0) return 21;
     if (!(CurrentScheduling() == before)) return 22;

@@ -78,19 +78,27 @@ TEST_F(HostDrives, DriveCIsTheRootFileSystemAsDfSeesIt) {
   EXPECT_TRUE(component->dskMediaPresent());
   // Inside a chroot neither df nor the mount table knows the root's kind.
   EXPECT_EQ(component->dskFileSystem(), before.type == "-" ? "" : Upper(before.type));
-  EXPECT_EQ(component->dskTotalSpace(), before.size);
+  // Counts of 2^31 clusters and more read negative, as on the platform;
+  // df's figures apply below that.
+  struct statvfs root {};
+  ASSERT_EQ(::statvfs("/", &root), 0);
+  const bool countsFit = root.f_blocks <= 0x7FFF'FFFF;
+  if (countsFit) {
+    EXPECT_EQ(component->dskTotalSpace(), before.size);
+  }
   // Others write to the same disk meanwhile: the free space must lie within
   // what df saw before and after, give or take a little of that traffic.
   const long double slack = 64.0L * 1024 * 1024;
-  EXPECT_GE(component->dskFreeSpace(), std::min(before.available, after.available) - slack);
-  EXPECT_LE(component->dskFreeSpace(), std::max(before.available, after.available) + slack);
+  if (countsFit) {
+    EXPECT_GE(component->dskFreeSpace(), std::min(before.available, after.available) - slack);
+    EXPECT_LE(component->dskFreeSpace(), std::max(before.available, after.available) + slack);
+  }
 
-  struct statvfs root {};
-  ASSERT_EQ(::statvfs("/", &root), 0);
   EXPECT_EQ(static_cast<unsigned long>(component->dskSectorsPerCluster()) *
                 static_cast<unsigned long>(component->dskBytesPerSector()),
             root.f_frsize);
-  EXPECT_EQ(static_cast<fsblkcnt_t>(component->dskTotalClusters()), root.f_blocks);
+  const auto clusters = static_cast<platform::DWORD>(std::min<fsblkcnt_t>(root.f_blocks, 0xFFFF'FFFF));
+  EXPECT_EQ(component->dskTotalClusters(), static_cast<sysinfo::Integer>(clusters));
 
   const std::string& type = before.type;
   const auto mediaType = component->dskMediaType();

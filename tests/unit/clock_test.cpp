@@ -124,12 +124,24 @@ TEST_F(ClockTest, PrioritiesAreRestoredWhenTheMeasurementFails) {
   EXPECT_EQ(machine.kernel.threadPriority, platform::THREAD_PRIORITY_NORMAL);
 }
 
-TEST_F(ClockTest, WithoutATimeStampCounterTheStampIsZeroAndNotRead) {
+TEST_F(ClockTest, ReadTimeStampAsksTheProcessorFirst) {
   machine.processor.hasTimeStampCounter = false;
   machine.processor.rdtscCount = 0;
   EXPECT_EQ(TBriselSysInfo::ReadTimeStamp(), 0u);
-  EXPECT_EQ(component.cpuSpeed(), 0);
   EXPECT_EQ(machine.processor.rdtscCount, 0);
+}
+
+TEST_F(ClockTest, TheMeasurementReadsTheCounterDirectly) {
+  machine.processor.rdtscCount = 0;
+  machine.processor.cpuidCount = 0;
+  EXPECT_NEAR(static_cast<double>(component.cpuSpeed()), 450.0, 1e-9);
+  EXPECT_EQ(machine.processor.rdtscCount, 2);
+  EXPECT_EQ(machine.processor.cpuidCount, 0);
+}
+
+TEST_F(ClockTest, WithoutATimeStampCounterTheReadingIsZeroAndDoesNotFault) {
+  machine.processor.hasTimeStampCounter = false;
+  EXPECT_EQ(component.cpuSpeed(), 0);
 }
 
 TEST_F(ClockTest, TickRateCountsStampsOverTheCounterSpan) {

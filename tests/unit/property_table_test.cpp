@@ -2,6 +2,7 @@
 // loading of stored values.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,7 +136,11 @@ TEST(PropertyValueText, PrintsEachTypeAsAUserReadsIt) {
   EXPECT_EQ(PropertyValueText(Extended{450}), "450");
   EXPECT_EQ(PropertyValueText(Extended{-1}), "-1");
   EXPECT_EQ(PropertyValueText(Extended{2445.25L}), "2445.25");
-  EXPECT_EQ(PropertyValueText(22'500'000 * 0.00002L), PropertyValueText(22'500'000 * 0.00002L));
+  // The shortest text that reads back as the same 80-bit value.
+  const Extended reading = 2'445'688'985 * 0.00002L;
+  const String text = PropertyValueText(reading);
+  EXPECT_EQ(std::strtold(text.c_str(), nullptr), reading) << text;
+  EXPECT_LE(text.size(), 21u) << text;
 }
 
 TEST(TComponentOwnership, AnOwnerDestroysWhatItOwns) {

@@ -65,6 +65,25 @@ TEST_F(UptimeTest, ComputeUptimeGivesSecondsAndTheLastStartAsADateTime) {
   EXPECT_EQ(platform::DateTimeToStr(lastStart), "05.03.2024 11:56:40");
 }
 
+TEST_F(UptimeTest, TheLastStartIsFormedInExtendedAndRoundedOnceToADouble) {
+  // About 100,025 s of uptime, where steps in double precision (the factor
+  // 1/86,400 or the subtraction) give a neighbouring double.
+  constexpr std::int64_t kStamp = 30'007'435'554'812;
+  TBriselSysInfo component = StartedAt(0);
+  machine.kernel.nowNanoseconds = 0;
+  machine.processor.stampAtStart = kStamp;
+  double lastStart = 0;
+  const double uptime = component.ComputeUptime(lastStart);
+  ASSERT_EQ(uptime, static_cast<double>(static_cast<long double>(kStamp) / kTicksPerSecond));
+
+  const double now = EncodeDate(2024, 3, 5) + EncodeTime(12, 0, 0, 0);
+  const auto days = static_cast<double>(static_cast<long double>(uptime) * (1.0L / 86'400.0L));
+  const auto expected = static_cast<double>(static_cast<long double>(now) - static_cast<long double>(days));
+  EXPECT_EQ(lastStart, expected);
+  EXPECT_NE(expected, now - uptime * (1.0 / 86'400.0)) << "the case no longer tells the precisions apart";
+  EXPECT_NE(expected, now - days) << "the case no longer tells the precisions apart";
+}
+
 TEST_F(UptimeTest, TheUptimeIsTheExtendedQuotientRoundedOnceToADouble) {
   // Here a division in double precision would give the neighbouring double.
   constexpr std::int64_t kStamp = 1'000'009'576;
