@@ -45,6 +45,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, kBorder) {
   ApplyStoredValues();
 
   connect(Label1, &TLabel::clicked, this, [this] { RunHandler([this] { Label1Click(Label1); }); });
+  // A tick can run inside another handler's message pump, the calibration's
+  // included. Qt does not deliver a timer's tick while that timer's own
+  // handler is still running, so a tick that falls due inside a tick is
+  // skipped rather than nested; it matters only for a tick longer than the
+  // 500 ms interval.
   connect(Timer1, &QTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(Timer1); }); });
   RunHandler([this] { FormCreate(this); });
 }

@@ -1,7 +1,9 @@
 #include "app/spin_edit.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <algorithm>
@@ -60,23 +62,52 @@ bool TSpinEdit::IsAcceptedCharacter(QChar c) {
   return separator.size() == 1 && c == separator.front();
 }
 
+void TSpinEdit::Reject(QEvent* event) {
+  event->accept();
+  QApplication::beep();
+  emit characterRejected();
+}
+
 void TSpinEdit::keyPressEvent(QKeyEvent* event) {
+  // Only the arrow keys and the buttons step the value.
+  if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+    event->ignore();
+    return;
+  }
   // Delete edits the text but types no character, whatever Qt puts in
   // text(); a key with Ctrl (and not Alt, which would make it AltGr) types
-  // a control character, whatever letter Qt reports.
+  // a control character, whatever letter Qt reports. Ctrl+M types carriage
+  // return, which is refused like Enter.
   const Qt::KeyboardModifiers modifiers = event->modifiers();
   const bool control = modifiers.testFlag(Qt::ControlModifier) && !modifiers.testFlag(Qt::AltModifier);
+  if (control && event->key() == Qt::Key_M) {
+    Reject(event);
+    return;
+  }
   if (event->key() != Qt::Key_Delete && !control) {
     const QString typed = event->text();
     if (!std::all_of(typed.begin(), typed.end(), IsAcceptedCharacter)) {
-      event->accept();
-      QApplication::beep();
-      emit characterRejected();
+      Reject(event);
       return;
     }
   }
   QAbstractSpinBox::keyPressEvent(event);
 }
+
+bool TSpinEdit::event(QEvent* event) {
+  // Text composed through an input method is typed text as well. The spin
+  // box hands such events straight to its line edit, so they are caught here.
+  if (event->type() == QEvent::InputMethod) {
+    const QString typed = static_cast<QInputMethodEvent*>(event)->commitString();
+    if (!std::all_of(typed.begin(), typed.end(), IsAcceptedCharacter)) {
+      Reject(event);
+      return true;
+    }
+  }
+  return QAbstractSpinBox::event(event);
+}
+
+void TSpinEdit::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
 QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
 

@@ -2,7 +2,8 @@
 //
 // The value is the text read as a decimal integer, the minimum when the text
 // is not one; equal bounds mean unbounded, otherwise values are kept within
-// them. The buttons and the up and down keys add or subtract the increment.
+// them. The buttons and the up and down keys add or subtract the increment;
+// nothing else steps it.
 // Typing accepts digits, "+", "-", the locale's decimal separator and control
 // characters other than carriage return; any other character, Enter included,
 // is discarded with a beep. The text is free to hold what does not parse
@@ -46,11 +47,16 @@ class TSpinEdit : public QAbstractSpinBox {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
+  // The wheel does not step the value: only the buttons and the arrow keys do.
+  void wheelEvent(QWheelEvent* event) override;
   StepEnabled stepEnabled() const override;
   QValidator::State validate(QString& input, int& position) const override;
 
  private:
   int Bounded(long long value) const;
+  // Discards what was typed, with the system's beep.
+  void Reject(QEvent* event);
 
   int increment_ = 1;
   int minValue_ = 0;

@@ -106,7 +106,11 @@ wait_for 2 full
 timeout 5 xdotool key --clearmodifiers ctrl+a || fail "could not select the threshold"
 timeout 5 xdotool type --delay 20 99999 || fail "could not type the threshold"
 sleep 0.2
-timeout 5 xdotool windowactivate --sync "$other" || die "could not activate the other window"
+# From now on every tick raises the alarm, also while the monitor is active,
+# so a tick may take the activation back before xdotool sees the other
+# window active: that is the alarm already.
+timeout 5 xdotool windowactivate --sync "$other" || is_active "$monitor" ||
+  die "could not activate the other window"
 alarmed=$(now)
 alarm_raised() {
   is_active "$monitor" || xprop -id "$monitor" _NET_WM_STATE | grep -q _NET_WM_STATE_DEMANDS_ATTENTION

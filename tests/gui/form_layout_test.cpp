@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,27 @@ TEST_F(FormLayoutTest, ChildrenAreCreatedInTheirOrder) {
   for (const QObject* child : form->children())
     if (!child->objectName().isEmpty()) names.push_back(child->objectName().toStdString());
   EXPECT_EQ(names, (std::vector<std::string>{"Label1", "Label2", "Label3", "SpinEdit1", "Timer1"}));
+}
+
+TEST(FormCreation, Form1IsSetFirstAndTheComponentComesAfterTheControlsBeforeTheTimer) {
+  platform::fake::FakeMachine machine;
+  FakeApplication application;
+  // The component's snapshot reads the counter while i is being constructed.
+  bool seen = false;
+  machine.processor.stampSource = [&]() -> std::uint64_t {
+    if (!seen) {
+      seen = true;
+      EXPECT_NE(Form1, nullptr) << "Form1 is assigned before any control is created";
+      if (Form1 != nullptr) {
+        EXPECT_NE(Form1->SpinEdit1, nullptr) << "i comes after SpinEdit1";
+        EXPECT_EQ(Form1->i, nullptr) << "i is still being constructed";
+        EXPECT_EQ(Form1->Timer1, nullptr) << "Timer1 comes after i";
+      }
+    }
+    return static_cast<std::uint64_t>(machine.kernel.nowNanoseconds) * 450 / 1000;
+  };
+  const auto form = std::make_unique<TForm1>();
+  EXPECT_TRUE(seen);
 }
 
 struct Control {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLocale>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
@@ -161,6 +164,37 @@ TEST_F(SpinEditTest, ButtonsStepByTheIncrement) {
   QTest::mouseClick(&edit, Qt::LeftButton, {}, down.center());
   QTest::mouseClick(&edit, Qt::LeftButton, {}, down.center());
   EXPECT_EQ(edit.value(), 400);
+}
+
+TEST_F(SpinEditTest, NothingButTheArrowsAndButtonsSteps) {
+  edit.setValue(410);
+  QTest::keyClick(&edit, Qt::Key_PageUp);
+  QTest::keyClick(&edit, Qt::Key_PageDown);
+  QWheelEvent wheel(QPointF(5, 5), edit.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&edit, &wheel);
+  EXPECT_EQ(edit.value(), 410);
+}
+
+TEST_F(SpinEditTest, TextFromAnInputMethodIsFilteredLikeTypedText) {
+  edit.setValue(410);
+  QInputMethodEvent rejected;
+  rejected.setCommitString("5x");
+  QApplication::sendEvent(&edit, &rejected);
+  EXPECT_EQ(edit.text(), "410");
+  EXPECT_EQ(beeps.count(), 1);
+  QInputMethodEvent accepted;
+  accepted.setCommitString("5");
+  QApplication::sendEvent(&edit, &accepted);
+  EXPECT_EQ(edit.text(), "4105");
+  EXPECT_EQ(beeps.count(), 1);
+}
+
+TEST_F(SpinEditTest, CtrlMIsCarriageReturnAndBeeps) {
+  TypeFresh("12");
+  QTest::keyClick(&edit, Qt::Key_M, Qt::ControlModifier);
+  EXPECT_EQ(beeps.count(), 1);
+  EXPECT_EQ(edit.text(), "12");
 }
 
 TEST_F(SpinEditTest, SteppingFromTextThatIsNoNumberStartsAtZero) {
