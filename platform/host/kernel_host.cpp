@@ -126,7 +126,7 @@ class HostKernelServices final : public KernelServices {
       target.rtPriority = 0;
     }
 
-    if (target.policy != current.policy || target.rtPriority != current.rtPriority) {
+    if (!host::SamePolicy(target, current)) {
       sched_param param{};
       param.sched_priority = target.rtPriority;
       if (pthread_setschedparam(pthread_self(), target.policy, &param) != 0) {
@@ -212,9 +212,7 @@ class HostKernelServices final : public KernelServices {
 
   static int PriorityOf(const ThreadScheduling& s) {
     const PriorityBook& book = Book();
-    if (book.threadSet && book.threadSet->scheduling.policy == s.policy &&
-        book.threadSet->scheduling.rtPriority == s.rtPriority)
-      return book.threadSet->reported;
+    if (book.threadSet && host::SamePolicy(book.threadSet->scheduling, s)) return book.threadSet->reported;
     return host::ThreadPriorityOfPolicy(s.policy, s.rtPriority, MaxFifoPriority());
   }
 

@@ -20,8 +20,13 @@ struct ThreadScheduling {
   int nice = 0;
   int policy = SCHED_OTHER;
   int rtPriority = 0;
-  friend bool operator==(const ThreadScheduling&, const ThreadScheduling&) = default;
 };
+
+// The same scheduling policy at the same real-time priority; the thread
+// priority maps onto these alone, the niceness belongs to the class.
+inline bool SamePolicy(const ThreadScheduling& a, const ThreadScheduling& b) {
+  return a.policy == b.policy && a.rtPriority == b.rtPriority;
+}
 
 bool IsPriorityClass(DWORD priorityClass);
 bool IsThreadPriority(int priority);
