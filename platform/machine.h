@@ -18,6 +18,11 @@ class ModuleLoader;
 class FirmwareMemory;
 class DriveServices;
 class SocketServices;
+class SystemServices;
+class AccountServices;
+class DisplayServices;
+class MultimediaServices;
+class PrintSpooler;
 
 struct Machine {
   KernelServices* kernel = nullptr;          // processes, threads, sleep, counters
@@ -30,6 +35,11 @@ struct Machine {
   FirmwareMemory* firmware = nullptr;        // the BIOS ROM area of the first megabyte
   DriveServices* drives = nullptr;           // drive type, free space, volume information
   SocketServices* sockets = nullptr;         // the sockets library
+  SystemServices* system = nullptr;          // memory, system information, version, computer name
+  AccountServices* accounts = nullptr;       // the user name
+  DisplayServices* display = nullptr;        // the screen's device context and capabilities
+  MultimediaServices* multimedia = nullptr;  // wave, MIDI, auxiliary and mixer devices
+  PrintSpooler* spooler = nullptr;           // the printers and the default printer
 };
 
 // The machine the component talks to now.
@@ -37,6 +47,10 @@ Machine& CurrentMachine();
 
 // The host machine, whatever is installed.
 Machine& HostMachine();
+
+// Changes whenever another machine becomes current, so that what was read
+// from one machine and kept is not taken for another's.
+unsigned long MachineGeneration();
 
 // Installs `machine` as the current one for the lifetime of this object and
 // puts the previous one back afterwards.

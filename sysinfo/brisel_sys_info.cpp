@@ -1,6 +1,6 @@
 #include "sysinfo/brisel_sys_info.h"
 
-#include "platform/tregistry.h"
+#include "platform/forms/tregistry.h"
 
 namespace sysinfo {
 namespace {

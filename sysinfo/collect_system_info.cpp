@@ -1,7 +1,7 @@
 // The snapshot taken once, when the component is constructed.
 #include <exception>
 
-#include "platform/tregistry.h"
+#include "platform/forms/tregistry.h"
 #include "sysinfo/brisel_sys_info.h"
 
 namespace sysinfo {

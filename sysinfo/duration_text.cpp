@@ -2,7 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/format.h"
+#include "platform/forms/format.h"
 #include "sysinfo/brisel_sys_info.h"
 
 namespace sysinfo {

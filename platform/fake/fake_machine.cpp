@@ -14,6 +14,11 @@ FakeMachine::FakeMachine()
           .firmware = &firmware,
           .drives = &drives,
           .sockets = &sockets,
+          .system = &system,
+          .accounts = &accounts,
+          .display = &display,
+          .multimedia = &multimedia,
+          .spooler = &spooler,
       },
       installed_(services_) {}
 

@@ -3,6 +3,7 @@
 // public members of its services to describe the machine they need.
 #pragma once
 
+#include "platform/fake/fake_devices.h"
 #include "platform/fake/fake_drives.h"
 #include "platform/fake/fake_firmware.h"
 #include "platform/fake/fake_kernel.h"
@@ -12,6 +13,7 @@
 #include "platform/fake/fake_regional.h"
 #include "platform/fake/fake_registry.h"
 #include "platform/fake/fake_sockets.h"
+#include "platform/fake/fake_system.h"
 #include "platform/fake/fake_version.h"
 #include "platform/machine.h"
 
@@ -33,6 +35,11 @@ class FakeMachine {
   FakeFirmwareMemory firmware;
   FakeDriveServices drives;
   FakeSocketServices sockets;
+  FakeSystemServices system;
+  FakeAccountServices accounts;
+  FakeDisplayServices display;
+  FakeMultimediaServices multimedia;
+  FakePrintSpooler spooler;
 
  private:
   Machine services_;

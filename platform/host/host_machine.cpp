@@ -15,6 +15,11 @@ Machine& HostMachine() {
       .firmware = &HostFirmware(),
       .drives = &HostDrives(),
       .sockets = &HostSockets(),
+      .system = &HostSystem(),
+      .accounts = &HostAccounts(),
+      .display = &HostDisplay(),
+      .multimedia = &HostMultimedia(),
+      .spooler = &HostSpooler(),
   };
   return machine;
 }

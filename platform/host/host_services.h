@@ -1,15 +1,20 @@
 // The host side of every platform service: each reads this Linux machine.
 #pragma once
 
+#include "platform/accounts.h"
+#include "platform/display.h"
 #include "platform/drives.h"
 #include "platform/firmware.h"
 #include "platform/kernel.h"
 #include "platform/local_clock.h"
 #include "platform/modules.h"
+#include "platform/multimedia.h"
 #include "platform/processor.h"
 #include "platform/regional.h"
 #include "platform/registry.h"
 #include "platform/sockets.h"
+#include "platform/spooler.h"
+#include "platform/system.h"
 #include "platform/version.h"
 
 namespace platform {
@@ -24,5 +29,10 @@ ModuleLoader& HostModules();
 FirmwareMemory& HostFirmware();
 DriveServices& HostDrives();
 SocketServices& HostSockets();
+SystemServices& HostSystem();
+AccountServices& HostAccounts();
+DisplayServices& HostDisplay();
+MultimediaServices& HostMultimedia();
+PrintSpooler& HostSpooler();
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/engine/ansi_case.h"
-#include "platform/tregistry.h"
+#include "platform/forms/tregistry.h"
 #include "sysinfo/brisel_sys_info.h"
 
 namespace sysinfo {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/drives.h"
-#include "platform/host/drive_letters.h"
+#include "platform/host/drives/drive_letters.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "sysinfo/property_table.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/date_time.h"
-#include "platform/format.h"
-#include "platform/host/locale_pictures.h"
+#include "platform/forms/date_time.h"
+#include "platform/forms/format.h"
+#include "platform/host/locale/locale_pictures.h"
 #include "platform/machine.h"
 #include "platform/regional.h"
 #include "tests/host/locale_environment.h"

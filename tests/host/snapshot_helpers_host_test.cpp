@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/firmware.h"
-#include "platform/host/host_path.h"
+#include "platform/host/files/host_path.h"
 #include "platform/modules.h"
 #include "platform/version.h"
 #include "sysinfo/brisel_sys_info.h"

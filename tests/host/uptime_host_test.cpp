@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/date_time.h"
-#include "platform/format.h"
+#include "platform/forms/date_time.h"
+#include "platform/forms/format.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "tests/host/locale_environment.h"
 

@@ -1,5 +1,5 @@
 // The host's drive-letter mapping and volume facts, on scripted mount tables.
-#include "platform/host/drive_letters.h"
+#include "platform/host/drives/drive_letters.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/drives.h"
-#include "platform/host/drive_volume.h"
-#include "platform/host/mount_table.h"
+#include "platform/host/drives/drive_volume.h"
+#include "platform/host/drives/mount_table.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/date_time.h"
+#include "platform/forms/date_time.h"
 #include "platform/fake/fake_machine.h"
-#include "platform/format.h"
+#include "platform/forms/format.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/fake/fake_machine.h"
-#include "platform/tregistry.h"
+#include "platform/forms/tregistry.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/format_settings.h"
+#include "platform/forms/format_settings.h"
 
 #include "platform/regional.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/host/host_services.h"
-#include "platform/host/priority_model.h"
+#include "platform/host/kernel/priority_model.h"
 
 namespace platform {
 namespace {

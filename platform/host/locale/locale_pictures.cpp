@@ -1,4 +1,4 @@
-#include "platform/host/locale_pictures.h"
+#include "platform/host/locale/locale_pictures.h"
 
 namespace platform::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/host/drive_letters.h"
+#include "platform/host/drives/drive_letters.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

@@ -1,4 +1,4 @@
-#include "platform/host/mount_table.h"
+#include "platform/host/drives/mount_table.h"
 
 #include <cstdio>
 #include <fstream>

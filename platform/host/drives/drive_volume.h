@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/mount_table.h"
+#include "platform/host/drives/mount_table.h"
 #include "platform/win32_types.h"
 
 namespace platform::host {

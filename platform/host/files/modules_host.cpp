@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/engine/module_name.h"
-#include "platform/host/host_path.h"
+#include "platform/host/files/host_path.h"
 #include "platform/host/host_services.h"
 
 namespace platform {

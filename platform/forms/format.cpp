@@ -1,11 +1,11 @@
-#include "platform/format.h"
+#include "platform/forms/format.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/format_settings.h"
+#include "platform/forms/format_settings.h"
 
 namespace platform {
 namespace {

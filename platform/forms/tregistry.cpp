@@ -1,4 +1,4 @@
-#include "platform/tregistry.h"
+#include "platform/forms/tregistry.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/drive_letters.h"
+#include "platform/host/drives/drive_letters.h"
 
 namespace platform::host {
 

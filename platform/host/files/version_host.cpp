@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/engine/version_engine.h"
-#include "platform/host/host_path.h"
+#include "platform/host/files/host_path.h"
 #include "platform/host/host_services.h"
 
 namespace platform {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/host/host_services.h"
-#include "platform/host/locale_pictures.h"
+#include "platform/host/locale/locale_pictures.h"
 #include "platform/regional.h"
 
 namespace platform {

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/mount_table.h"
+#include "platform/host/drives/mount_table.h"
 #include "platform/win32_types.h"
 
 namespace platform::host {

@@ -1,9 +1,9 @@
-#include "platform/date_time.h"
+#include "platform/forms/date_time.h"
 
 #include <cmath>
 #include <string>
 
-#include "platform/convert_error.h"
+#include "platform/forms/convert_error.h"
 
 namespace platform {
 namespace {

@@ -29,8 +29,8 @@
 #include <string_view>
 
 #include "platform/drives.h"
-#include "platform/host/drive_letters.h"
-#include "platform/host/drive_volume.h"
+#include "platform/host/drives/drive_letters.h"
+#include "platform/host/drives/drive_volume.h"
 #include "platform/host/host_services.h"
 
 namespace platform {

@@ -27,8 +27,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/convert_error.h"
-#include "platform/date_time.h"
+#include "platform/forms/convert_error.h"
+#include "platform/forms/date_time.h"
 
 namespace platform {
 

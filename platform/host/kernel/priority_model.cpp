@@ -1,4 +1,4 @@
-#include "platform/host/priority_model.h"
+#include "platform/host/kernel/priority_model.h"
 
 namespace platform::host {
 

@@ -2,8 +2,8 @@
 // filled in with a date-time value.
 #include <string>
 
-#include "platform/format.h"
-#include "platform/format_settings.h"
+#include "platform/forms/format.h"
+#include "platform/forms/format_settings.h"
 
 namespace platform {
 namespace {

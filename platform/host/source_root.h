@@ -1,0 +1,47 @@
+// The directory below which the host reads this machine's files: "/" on a
+// real machine, or a recorded tree of /proc, /sys and /etc from another
+// machine in a test. Every read is bounded and never fails loudly: a file
+// that is missing, unreadable or not a regular file simply has no content.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::host {
+
+class SourceRoot {
+ public:
+  // The real machine.
+  SourceRoot() = default;
+  explicit SourceRoot(std::string root);
+
+  const std::string& Root() const { return root_; }
+
+  // The path below the root of an absolute machine path ("/proc/meminfo").
+  std::string PathOf(std::string_view machinePath) const;
+
+  // The content of a regular file or a kernel attribute, at most `limit`
+  // bytes; nothing when it cannot be read.
+  std::optional<std::string> ReadFile(std::string_view machinePath, std::size_t limit = kDefaultLimit) const;
+  // The first line of a file, without its line end and surrounding blanks,
+  // as sysfs attributes hold one value; nothing when it cannot be read.
+  std::optional<std::string> ReadLine(std::string_view machinePath) const;
+  // The target of a symbolic link as stored; nothing when it is no link.
+  std::optional<std::string> ReadLink(std::string_view machinePath) const;
+  // The last part of a link's target ("../../bus/pci/drivers/e1000e" gives
+  // "e1000e"); nothing when it is no link.
+  std::optional<std::string> LinkName(std::string_view machinePath) const;
+  // The names in a directory, sorted; empty when it cannot be listed.
+  std::vector<std::string> List(std::string_view machinePath) const;
+  bool Exists(std::string_view machinePath) const;
+
+  static constexpr std::size_t kDefaultLimit = 1 << 20;
+
+ private:
+  std::string root_ = "/";
+};
+
+}  // namespace platform::host
