@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/system.h"
 #include "platform/win32_types.h"
 #include "sysinfo/component.h"
 #include "sysinfo/published_properties.h"
@@ -97,10 +98,54 @@ class TBriselSysInfo : public TComponent {
   // Host network address, the read accessor of cmpIPAddress.
   String QueryHostAddress() const;
 
+  // The operating-system records of the last snapshot; the memory, system
+  // and version properties are copies of their fields.
+  const platform::MEMORYSTATUS& MemoryStatus() const { return MemoryStatus_; }
+  const platform::SYSTEM_INFO& SystemInfo() const { return SystemInfo_; }
+  const platform::OSVERSIONINFOA& VersionInfo() const { return VersionInfo_; }
+
  private:
   // The snapshot and its steps, in the order CollectSystemInfo runs them.
   void CollectSystemInfo();
   void CollectUptime();
+  void CollectMemory();
+  void CollectSystemInformation();
+  void CollectVersion();
+  void CollectUserName();
+  void CollectComputerName();
+  void CollectTimeZone();
+  void CollectDisplay();
+  void CollectMultimediaDevices();
+  void CollectProcessorVendor();
+  void CollectPrinter();
+  void CollectDirectX();
+  void CollectDatabaseEngineVersion();
+  void CollectOdbcVersion();
+
+  // The NT family's facts.
+  void CollectNtFamilyFacts();
+  void CollectNtRegistration();
+  void CollectNtSoundAdapter();
+  void CollectNtBios();
+  void CollectNtBiosName();
+  void CollectNtSystemBiosVersion();
+  void CollectNtBiosDate();
+  void CollectNtVideoBios();
+  void CollectNtVideoAdapter();
+  void CollectNtNetworkAdapter();
+  void CollectNtDirectX();
+
+  // The 95/98 family's facts.
+  void Collect9xFamilyFacts();
+  void Collect9xRegistration();
+  void Collect9xSoundAdapter();
+  void Collect9xBios();
+  void Collect9xVideoAdapter();
+  void Collect9xVideoDriver();
+  void Collect9xVideoInfo();
+  void Collect9xMonitor();
+  void Collect9xNetworkAdapter();
+  void Collect9xDirectX();
 
 #define BRISEL_DECLARE_FIELD(name, type, ...) type name##_{};
 #define BRISEL_NO_FIELD(name, type, reader)
@@ -108,6 +153,9 @@ class TBriselSysInfo : public TComponent {
 #undef BRISEL_DECLARE_FIELD
 #undef BRISEL_NO_FIELD
 
+  platform::MEMORYSTATUS MemoryStatus_{};
+  platform::SYSTEM_INFO SystemInfo_{};
+  platform::OSVERSIONINFOA VersionInfo_{};
   TCycleSpan CycleSpan_;
   std::unique_ptr<platform::TRegistry> Reg_;
 };

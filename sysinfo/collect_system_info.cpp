@@ -1,28 +1,37 @@
 // The snapshot taken once, when the component is constructed.
-#include <exception>
-
-#include "platform/forms/tregistry.h"
 #include "sysinfo/brisel_sys_info.h"
+#include "sysinfo/probes/step_containment.h"
 
 namespace sysinfo {
 namespace {
 
-// A step that fails ends there; the snapshot goes on with the next one and
-// never lets the failure reach the constructor.
-template <typename Step>
-void RunStep(Step&& step) noexcept {
-  try {
-    step();
-  } catch (...) {
-  }
-}
+// The platform family that has the NT-family facts; any other has those of
+// the 95/98 family.
+constexpr Integer kNtPlatform = 2;
 
 }  // namespace
 
 void TBriselSysInfo::CollectSystemInfo() {
   RunStep([this] { CreateRegistryAccessor(); });
   RunStep([this] { CollectUptime(); });
+  RunStep([this] { CollectMemory(); });
+  RunStep([this] { CollectSystemInformation(); });
+  RunStep([this] { CollectVersion(); });
+  RunStep([this] { CollectUserName(); });
+  RunStep([this] { CollectComputerName(); });
+  RunStep([this] { CollectTimeZone(); });
+  RunStep([this] { CollectDisplay(); });
+  RunStep([this] { CollectMultimediaDevices(); });
+  RunStep([this] { CollectProcessorVendor(); });
+  RunStep([this] { CollectPrinter(); });
   RunStep([this] { EnumerateDrives(); });
+  RunStep([this] { CollectDirectX(); });
+  RunStep([this] { CollectDatabaseEngineVersion(); });
+  RunStep([this] { CollectOdbcVersion(); });
+  if (osPlatformId_ == kNtPlatform)
+    RunStep([this] { CollectNtFamilyFacts(); });
+  else
+    RunStep([this] { Collect9xFamilyFacts(); });
   ReleaseRegistryAccessor();
 }
 

@@ -1,0 +1,160 @@
+// The facts of the NT family: registration, sound adapter, BIOS, video
+// adapter, network adapter and, failing the setup library, DirectX.
+#include <string>
+
+#include "sysinfo/brisel_sys_info.h"
+#include "sysinfo/probes/registry_step.h"
+#include "sysinfo/probes/step_containment.h"
+
+namespace sysinfo {
+namespace {
+
+constexpr const char* kSystemKey = "HARDWARE\\DESCRIPTION\\System";
+
+// The buffers of the raw reads.
+constexpr int kSystemBiosVersionSize = 106;
+constexpr int kVideoBiosVersionSize = 151;
+constexpr int kAdapterTextSize = 255;
+
+// The adapter's key path cut from the device path: what follows "Machine\",
+// or, without it, the text from the eighth character on; at most 255
+// characters.
+String AdapterKeyOf(const String& devicePath) {
+  constexpr std::size_t kMaxKeyLength = 255;
+  const std::size_t found = devicePath.find("Machine\\");
+  // 1-based position of "Machine\" (0 when missing), plus its 8 characters.
+  const std::size_t position = found == String::npos ? 0 : found + 1;
+  const std::size_t start = position + 8 - 1;
+  return start < devicePath.size() ? devicePath.substr(start, kMaxKeyLength) : String();
+}
+
+// An adapter text: UTF-16 bytes of a binary value turned into 8-bit text.
+String AdapterText(const platform::TRegistry& registry, const String& value) {
+  platform::BYTE buffer[kAdapterTextSize] = {};
+  const int copied = registry.ReadBinaryData(value, buffer, kAdapterTextSize);
+  return TBriselSysInfo::WideBytesToText(buffer, copied);
+}
+
+}  // namespace
+
+void TBriselSysInfo::CollectNtFamilyFacts() {
+  RunStep([this] { CollectNtRegistration(); });
+  RunStep([this] { CollectNtSoundAdapter(); });
+  RunStep([this] { CollectNtBios(); });
+  RunStep([this] { CollectNtVideoAdapter(); });
+  RunStep([this] { CollectNtNetworkAdapter(); });
+  RunStep([this] { CollectNtDirectX(); });
+}
+
+void TBriselSysInfo::CollectNtRegistration() {
+  const RegistryStep step(*this, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
+  if (!step.Opened()) return;
+  step.ReadText("RegisteredOrganization", osRegOrg_);
+  step.ReadText("RegisteredOwner", osRegUser_);
+  step.ReadText("CurrentType", osVersionName_);
+  step.ReadText("ProductID", osSerial_);
+}
+
+void TBriselSysInfo::CollectNtSoundAdapter() {
+  String found;
+  FindKeyByValue("SYSTEM\\CurrentControlSet\\Enum", "FunctionDesc", "Audio", found);
+  if (found.empty()) return;
+  const RegistryStep step(*this, found);
+  if (!step.Opened()) {
+    sndAdapter_.clear();
+    return;
+  }
+  step.ReadText("DeviceDesc", sndAdapter_);
+}
+
+void TBriselSysInfo::CollectNtBios() {
+  biosName_.clear();
+  biosDate_.clear();
+  biosCopyright_.clear();
+  biosExtendedInfo_.clear();
+  biosVideoDate_.clear();
+  biosVideoVersion_.clear();
+  // Four registry steps on the same key, each opening it anew: one that
+  // fails does not keep the next from running.
+  RunStep([this] { CollectNtBiosName(); });
+  RunStep([this] { CollectNtSystemBiosVersion(); });
+  RunStep([this] { CollectNtBiosDate(); });
+  RunStep([this] { CollectNtVideoBios(); });
+}
+
+void TBriselSysInfo::CollectNtBiosName() {
+  const RegistryStep step(*this, kSystemKey);
+  if (!step.Opened()) return;
+  step.ReadText("Identifier", biosName_);
+}
+
+void TBriselSysInfo::CollectNtSystemBiosVersion() {
+  const RegistryStep step(*this, kSystemKey);
+  if (!step.Opened() || !step.Exists("SystemBiosVersion")) return;
+  Guarded([&] { biosCopyright_ = ReadBinaryText(step.Registry(), "SystemBiosVersion", kSystemBiosVersionSize); });
+}
+
+void TBriselSysInfo::CollectNtBiosDate() {
+  const RegistryStep step(*this, kSystemKey);
+  if (!step.Opened()) return;
+  step.ReadText("SystemBiosDate", biosDate_);
+}
+
+void TBriselSysInfo::CollectNtVideoBios() {
+  const RegistryStep step(*this, kSystemKey);
+  if (!step.Opened()) return;
+  if (step.Exists("VideoBiosVersion"))
+    Guarded([&] { biosVideoVersion_ = ReadBinaryText(step.Registry(), "VideoBiosVersion", kVideoBiosVersionSize); });
+  else
+    biosVideoVersion_.clear();
+  step.ReadText("VideoBiosDate", biosVideoDate_);
+}
+
+void TBriselSysInfo::CollectNtVideoAdapter() {
+  String devicePath;
+  {
+    const RegistryStep step(*this, "HARDWARE\\DEVICEMAP\\VIDEO");
+    if (!step.Opened()) return;
+    step.ReadText("\\Device\\Video0", devicePath);
+  }
+  if (devicePath.empty()) return;
+
+  const RegistryStep step(*this, AdapterKeyOf(devicePath));
+  if (!step.Opened()) return;
+  const auto adapterText = [&step](const String& value, String& property) {
+    if (step.Exists(value))
+      Guarded([&] { property = AdapterText(step.Registry(), value); });
+    else
+      property.clear();
+  };
+  adapterText("HardwareInformation.AdapterString", vidAdapter_);
+  adapterText("HardwareInformation.DacType", vidDAC_);
+  adapterText("HardwareInformation.ChipType", vidChip_);
+  if (step.Exists("HardwareInformation.MemorySize"))
+    Guarded([&] {
+      vidMemory_ = static_cast<Integer>(ReadBinaryNumber(step.Registry(), "HardwareInformation.MemorySize"));
+    });
+  else
+    vidMemory_ = 0;
+}
+
+void TBriselSysInfo::CollectNtNetworkAdapter() {
+  const RegistryStep step(*this, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\1");
+  if (!step.Opened()) return;
+  step.ReadText("Description", netAdapter_);
+}
+
+void TBriselSysInfo::CollectNtDirectX() {
+  // The setup library's answer, when there was one, stands.
+  if (!drxVersion_.empty()) return;
+  const RegistryStep step(*this, "SOFTWARE\\Microsoft\\DirectX");
+  if (!step.Opened()) return;
+  if (step.Exists("InstalledVersion"))
+    Guarded([&] {
+      const platform::DWORD installed = ReadBinaryNumber(step.Registry(), "InstalledVersion");
+      drxVersion_ = std::to_string(installed & 0xFF) + "." + std::to_string((installed >> 8) & 0xFF);
+    });
+  if (drxVersion_.empty() && step.Exists("Version")) drxVersion_ = step.Registry().ReadString("Version");
+}
+
+}  // namespace sysinfo
