@@ -1,0 +1,42 @@
+// The computer's name and its time zone.
+//
+// - Name: the kernel's host name (/proc/sys/kernel/hostname), as it holds
+//   it. The kernel's "(none)" means that no name was ever set: absent.
+// - Zone: /etc/timezone, where the system keeps the zone's name (Debian and
+//   its derivatives), else the zone that the /etc/localtime link points to
+//   below zoneinfo/. A /etc/localtime that is a copy of a zone file names no
+//   zone: absent. The name is the zone database's ("Europe/Berlin"), the
+//   only name Linux has for it.
+#include "platform/host/registry/fact_text.h"
+#include "platform/host/registry/registry_areas.h"
+
+namespace platform::host {
+
+std::optional<std::string> ZoneOfLinkTarget(std::string_view target) {
+  constexpr std::string_view kZoneFolder = "zoneinfo/";
+  const auto at = target.rfind(kZoneFolder);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view zone = target.substr(at + kZoneFolder.size());
+  for (std::string_view variant : {"posix/", "right/"})
+    if (zone.starts_with(variant)) zone.remove_prefix(variant.size());
+  if (zone.empty() || zone.back() == '/') return std::nullopt;
+  return PlainText(std::string(zone));
+}
+
+void AddComputerNameKeys(engine::RegistryTree& tree, const SourceRoot& root) {
+  const auto name = PlainText(root.ReadLine("/proc/sys/kernel/hostname"));
+  if (!name || *name == "(none)") return;
+  tree.AddKey(kComputerNameKey).SetText("ComputerName", *name);
+}
+
+void AddTimeZoneKeys(engine::RegistryTree& tree, const SourceRoot& root) {
+  auto zone = PlainText(root.ReadLine("/etc/timezone"));
+  if (!zone) {
+    const auto target = root.ReadLink("/etc/localtime");
+    if (target) zone = ZoneOfLinkTarget(*target);
+  }
+  if (!zone) return;
+  tree.AddKey(kTimeZoneKey).SetText("StandardName", *zone);
+}
+
+}  // namespace platform::host
