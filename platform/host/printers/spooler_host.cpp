@@ -1,23 +1,12 @@
-// The printers of this machine. Not yet wired to its source: it answers as
-// a machine without printers.
+// The printers of this machine: the queues of the CUPS server that the
+// process's CUPS client settings name, asked once per process.
 #include "platform/host/host_services.h"
+#include "platform/host/printers/cups_spooler.h"
 
 namespace platform {
-namespace {
-
-class HostPrintSpooler final : public PrintSpooler {
- public:
-  BOOL EnumPrintersA(std::vector<PRINTER_INFO>& printers) override {
-    printers.clear();
-    return 1;
-  }
-  BOOL GetDefaultPrinterA(DEFAULT_PRINTER&) override { return 0; }
-};
-
-}  // namespace
 
 PrintSpooler& HostSpooler() {
-  static HostPrintSpooler services;
+  static host::CupsSpooler services(host::LibraryCupsSource());
   return services;
 }
 

@@ -1,22 +1,12 @@
-// The multimedia devices of this machine. Not yet wired to its source: it
-// answers as a machine without sound devices.
-#include "platform/engine/multimedia_engine.h"
+// The multimedia devices of this machine: its ALSA cards, read once per
+// process on the first query.
 #include "platform/host/host_services.h"
+#include "platform/host/sound/alsa_multimedia.h"
 
 namespace platform {
-namespace {
-
-class HostMultimediaServices final : public engine::MultimediaEngine {
- protected:
-  MMRESULT QueryDevice(engine::DeviceKind, UINT, engine::DeviceCapabilities&) override {
-    return MMSYSERR_BADDEVICEID;
-  }
-};
-
-}  // namespace
 
 MultimediaServices& HostMultimedia() {
-  static HostMultimediaServices services;
+  static host::AlsaMultimedia services(host::LibraryAlsaSource());
   return services;
 }
 

@@ -1,0 +1,61 @@
+// What the host's ALSA answers about its sound cards: the seam between the
+// multimedia devices and libasound, so that recorded answers can stand in
+// for a machine's cards.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform::host {
+
+// A PCM device in one direction, as snd_pcm_info names it.
+struct AlsaPcm {
+  int device = 0;
+  std::string id;
+  std::string name;
+};
+
+// One raw MIDI port: a subdevice of a raw MIDI device in one direction.
+struct AlsaMidiPort {
+  int device = 0;
+  int subdevice = 0;
+  std::string name;           // the device's name
+  std::string subdeviceName;  // the port's own name; empty where the driver gives none
+};
+
+struct AlsaCard {
+  int index = 0;
+  std::string id;
+  std::string driver;
+  std::string name;  // "HDA Intel PCH"
+  std::string longName;
+  std::string mixerName;  // "Realtek ALC255"
+  int controls = 0;       // control elements: the card's mixer controls
+  std::vector<AlsaPcm> playback;
+  std::vector<AlsaPcm> capture;
+  std::vector<AlsaMidiPort> midiOutputs;
+  std::vector<AlsaMidiPort> midiInputs;
+};
+
+struct AlsaMachine {
+  std::vector<AlsaCard> cards;  // in card order
+  // The ALSA driver's version text, as /proc/asound/version holds it
+  // ("Advanced Linux Sound Architecture Driver Version k6.1.0-18-amd64.");
+  // empty where there is none (a container may hide /proc/asound).
+  std::string driverVersion;
+  // The kernel's release ("6.1.0-18-amd64"), which names the ALSA driver's
+  // version where /proc/asound does not: the driver is part of the kernel.
+  std::string kernelRelease;
+};
+
+class AlsaSource {
+ public:
+  virtual ~AlsaSource() = default;
+  // Reads the cards once per call.
+  virtual AlsaMachine Read() const = 0;
+};
+
+// This machine's cards through libasound and /proc/asound.
+const AlsaSource& LibraryAlsaSource();
+
+}  // namespace platform::host
