@@ -1,0 +1,137 @@
+#include "platform/host/kernel/system_reader.h"
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "platform/host/kernel/address_space.h"
+#include "platform/host/kernel/kernel_release.h"
+#include "platform/host/kernel/last_error.h"
+#include "platform/host/kernel/meminfo.h"
+#include "platform/host/kernel/name_buffer.h"
+#include "platform/host/kernel/processor_facts.h"
+
+namespace platform::host {
+namespace {
+
+// A size or address that does not fit a 32-bit field is reported as the
+// platform reports it to a 32-bit program: 0xFFFFFFFF, its mark of an
+// overflow. Figures from 2 GiB up to that are reported as they are.
+SIZE_T32 Fit32(std::uint64_t value) { return value > 0xFFFF'FFFFu ? 0xFFFF'FFFFu : static_cast<SIZE_T32>(value); }
+
+std::uint64_t Remaining(std::uint64_t limit, std::uint64_t used) { return limit > used ? limit - used : 0; }
+
+// The platform's page file is what memory may be promised beyond physical
+// memory: its total is the commit limit. Under strict overcommit Linux's
+// CommitLimit is exactly that; otherwise the kernel enforces no such limit
+// and refuses only a single promise larger than physical memory and swap
+// together, which is then the counterpart.
+std::optional<std::uint64_t> CommitLimitOf(const MemInfo& memory, OvercommitMode mode) {
+  if (mode == OvercommitMode::kStrict) return memory.commitLimit;
+  if (memory.memTotal && memory.swapTotal) return *memory.memTotal + *memory.swapTotal;
+  return std::nullopt;
+}
+
+// The user part of the address space this process may use: from the lowest
+// address it may map to the end of the user part, within its address-space
+// limit. A 64-bit process has far more than a 32-bit field can hold.
+std::optional<std::uint64_t> UsableSpaceOf(const AddressSpace& space) {
+  std::optional<std::uint64_t> usable;
+  if (space.lowest && space.end && *space.end > *space.lowest) usable = *space.end - *space.lowest;
+  if (space.limit) usable = usable ? std::min(*usable, *space.limit) : *space.limit;
+  return usable;
+}
+
+}  // namespace
+
+DirectFacts AskDirectly(ProcessorInstructions& processor) {
+  DirectFacts facts;
+  utsname names{};
+  if (uname(&names) == 0) {
+    facts.release = names.release;
+    facts.nodename = names.nodename;
+    facts.machine = names.machine;
+  }
+  facts.allowedProcessors = AllowedProcessors();
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pageSize > 0) facts.pageSize = static_cast<std::uint64_t>(pageSize);
+  facts.cpuidSignature = processor.CPUID(1).eax;
+  return facts;
+}
+
+SystemReader::SystemReader(SourceRoot root, std::function<DirectFacts()> ask)
+    : root_(std::move(root)), ask_(std::move(ask)) {}
+
+void SystemReader::GlobalMemoryStatus(MEMORYSTATUS* buffer) {
+  if (buffer == nullptr) return;
+  buffer->dwLength = sizeof(MEMORYSTATUS);  // the platform sets it itself
+
+  const MemInfo memory = ReadMemInfo(root_);
+  if (memory.memTotal) buffer->dwTotalPhys = Fit32(*memory.memTotal);
+  if (memory.memAvailable) buffer->dwAvailPhys = Fit32(*memory.memAvailable);
+  if (memory.memTotal && memory.memAvailable && *memory.memTotal > 0) {
+    const std::uint64_t inUse = Remaining(*memory.memTotal, *memory.memAvailable);
+    buffer->dwMemoryLoad = static_cast<DWORD>(inUse * 100 / *memory.memTotal);
+  }
+
+  if (const auto commitLimit = CommitLimitOf(memory, ReadOvercommitMode(root_))) {
+    buffer->dwTotalPageFile = Fit32(*commitLimit);
+    if (memory.committedAs) buffer->dwAvailPageFile = Fit32(Remaining(*commitLimit, *memory.committedAs));
+  }
+
+  const AddressSpace space = ReadAddressSpace(root_, ask_().pageSize);
+  if (const auto usable = UsableSpaceOf(space)) {
+    buffer->dwTotalVirtual = Fit32(*usable);
+    if (space.mapped) buffer->dwAvailVirtual = Fit32(Remaining(*usable, *space.mapped));
+  }
+}
+
+void SystemReader::GetSystemInfo(SYSTEM_INFO* info) {
+  if (info == nullptr) return;
+  const DirectFacts facts = ask_();
+  info->wProcessorArchitecture = ProcessorArchitectureOf(facts.machine);
+  if (facts.pageSize > 0) {
+    info->dwPageSize = Fit32(facts.pageSize);
+    // Linux maps memory at any page boundary.
+    info->dwAllocationGranularity = info->dwPageSize;
+  }
+  const AddressSpace space = ReadAddressSpace(root_, facts.pageSize);
+  if (space.lowest) info->lpMinimumApplicationAddress = Fit32(*space.lowest);
+  if (space.end && *space.end > 0) info->lpMaximumApplicationAddress = Fit32(*space.end - 1);
+  if (!facts.allowedProcessors.empty()) {
+    const ProcessorSet processors = ProcessorSetOf(facts.allowedProcessors);
+    info->dwActiveProcessorMask = processors.activeMask;
+    info->dwNumberOfProcessors = processors.count;
+  }
+  if (const auto identity = ProcessorIdentityOf(facts.cpuidSignature)) {
+    info->dwProcessorType = identity->type;
+    info->wProcessorLevel = identity->level;
+    info->wProcessorRevision = identity->revision;
+  }
+}
+
+BOOL SystemReader::GetVersionExA(OSVERSIONINFOA* info) {
+  if (info == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
+  if (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA)) return FailWith(ERROR_INSUFFICIENT_BUFFER);
+  if (const auto version = ParseKernelRelease(ask_().release)) {
+    info->dwMajorVersion = version->major;
+    info->dwMinorVersion = version->minor;
+    info->dwBuildNumber = version->build;
+  }
+  // Linux is of the NT family: one kernel for every edition, no 95/98 BIOS
+  // area. It has no service packs, so their text is empty.
+  info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+  std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
+  return 1;
+}
+
+BOOL SystemReader::GetComputerNameA(char* buffer, DWORD* size) {
+  return CopyName(ask_().nodename, buffer, size, CopiedLength::kWithoutZero, ERROR_BUFFER_OVERFLOW);
+}
+
+DWORD SystemReader::GetLastError() { return LastError(); }
+
+}  // namespace platform::host

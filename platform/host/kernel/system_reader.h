@@ -1,0 +1,45 @@
+// Memory status, system information, version and computer name read from a
+// Linux machine: its files below a source root and what the process asks
+// the kernel and the processor directly.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host/source_root.h"
+#include "platform/processor.h"
+#include "platform/system.h"
+
+namespace platform::host {
+
+// What the process learns by system call and by CPUID rather than from files.
+struct DirectFacts {
+  std::string release;   // uname's release, "6.1.0-18-amd64"
+  std::string nodename;  // uname's node name, the host name
+  std::string machine;   // uname's machine, "x86_64"
+  std::vector<unsigned> allowedProcessors;  // sched_getaffinity
+  std::uint64_t pageSize = 0;               // sysconf(_SC_PAGESIZE)
+  DWORD cpuidSignature = 0;                 // EAX of CPUID leaf 1
+};
+
+// This process's direct facts; a fact the kernel does not give is left empty.
+DirectFacts AskDirectly(ProcessorInstructions& processor);
+
+class SystemReader final : public SystemServices {
+ public:
+  SystemReader(SourceRoot root, std::function<DirectFacts()> ask);
+
+  void GlobalMemoryStatus(MEMORYSTATUS* buffer) override;
+  void GetSystemInfo(SYSTEM_INFO* info) override;
+  BOOL GetVersionExA(OSVERSIONINFOA* info) override;
+  BOOL GetComputerNameA(char* buffer, DWORD* size) override;
+  DWORD GetLastError() override;
+
+ private:
+  SourceRoot root_;
+  std::function<DirectFacts()> ask_;
+};
+
+}  // namespace platform::host

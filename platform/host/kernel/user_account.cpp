@@ -1,0 +1,33 @@
+#include "platform/host/kernel/user_account.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace platform::host {
+
+std::optional<std::string> EffectiveUserName() {
+  const uid_t user = geteuid();
+  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::size_t capacity = suggested > 0 ? static_cast<std::size_t>(suggested) : 1024;
+  // An entry with long fields needs a larger buffer than the suggestion;
+  // a megabyte holds any real one.
+  while (capacity <= (std::size_t{1} << 20)) {
+    std::vector<char> strings(capacity);
+    passwd entry{};
+    passwd* found = nullptr;
+    const int error = getpwuid_r(user, &entry, strings.data(), strings.size(), &found);
+    if (error == EINTR) continue;
+    if (error == ERANGE) {
+      capacity *= 2;
+      continue;
+    }
+    if (error != 0 || found == nullptr || found->pw_name == nullptr) return std::nullopt;
+    return std::string(found->pw_name);
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform::host
