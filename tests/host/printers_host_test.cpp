@@ -1,0 +1,352 @@
+// Printers on this machine: a CUPS server of the test's own, listening on a
+// Unix socket in a temporary folder, with three queues made by lpadmin; the
+// spooler and the component read it as lpstat does. Without a server the
+// printer is empty and found so at once.
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/host/printers/cups_source.h"
+#include "platform/host/printers/cups_spooler.h"
+#include "platform/spooler.h"
+#include "tests/host/locale_environment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::DEFAULT_PRINTER;
+using platform::PRINTER_INFO;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kCupsd = "/usr/sbin/cupsd";
+
+std::string Shell(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  ::pclose(pipe);
+  return output;
+}
+
+// Single-quoted for the shell.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool Connects(const std::string& socketPath) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+// A temporary folder, removed with everything in it.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    char name[] = "/tmp/velmar-cups-XXXXXX";
+    if (::mkdtemp(name) != nullptr) path_ = name;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// cupsd in the foreground on its own configuration, spool and socket, all in
+// a temporary folder; stopped and removed when the object goes.
+class OwnCupsServer {
+ public:
+  OwnCupsServer() {
+    if (folder_.path().empty()) {
+      problem_ = "no temporary folder";
+      return;
+    }
+    const fs::path root = folder_.path();
+    for (const char* dir : {"spool", "cache", "state", "log", "client", "home"}) fs::create_directory(root / dir);
+    socket_ = (root / "cups.sock").string();
+    std::ofstream(root / "cupsd.conf") << "Listen " << socket_ << "\n"
+                                       << "LogLevel warn\n"
+                                       << "Browsing No\n"
+                                       << "WebInterface No\n"
+                                       << "DefaultAuthType None\n"
+                                       << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                       << "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n"
+                                       << "  </Limit>\n</Policy>\n";
+    // FileDevice lets a queue print to file:///dev/null.
+    std::ofstream(root / "cups-files.conf") << "ServerRoot " << root.string() << "\n"
+                                            << "RequestRoot " << (root / "spool").string() << "\n"
+                                            << "TempDir " << (root / "spool").string() << "\n"
+                                            << "CacheDir " << (root / "cache").string() << "\n"
+                                            << "StateDir " << (root / "state").string() << "\n"
+                                            << "ErrorLog " << (root / "log/error_log").string() << "\n"
+                                            << "AccessLog " << (root / "log/access_log").string() << "\n"
+                                            << "PageLog " << (root / "log/page_log").string() << "\n"
+                                            << "FileDevice Yes\n"
+                                            << "SystemGroup root\n";
+    Start();
+  }
+
+  ~OwnCupsServer() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 500; ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  OwnCupsServer(const OwnCupsServer&) = delete;
+  OwnCupsServer& operator=(const OwnCupsServer&) = delete;
+
+  bool ok() const { return problem_.empty(); }
+  const std::string& problem() const { return problem_; }
+  const std::string& socket() const { return socket_; }
+  const fs::path& folder() const { return folder_.path(); }
+
+  // The client settings that name this server and nothing of the user's:
+  // no lpoptions, no client.conf, no LPDEST or PRINTER.
+  std::string ClientEnvironment() const {
+    return "env -u LPDEST -u PRINTER CUPS_SERVER=" + Quoted(socket_) +
+           " CUPS_SERVERROOT=" + Quoted((folder() / "client").string()) +
+           " HOME=" + Quoted((folder() / "home").string()) + " ";
+  }
+  // Runs a CUPS tool against this server; its exit status.
+  int Run(const std::string& command) const {
+    return std::system((ClientEnvironment() + command + " >>" + Quoted((folder() / "log/tools").string()) + " 2>&1")
+                           .c_str());
+  }
+  std::string Log() const {
+    return ReadAll(folder() / "log/cupsd.out") + ReadAll(folder() / "log/error_log") + ReadAll(folder() / "log/tools");
+  }
+
+ private:
+  void Start() {
+    const std::string out = (folder() / "log/cupsd.out").string();
+    const std::string conf = (folder() / "cupsd.conf").string();
+    const std::string files = (folder() / "cups-files.conf").string();
+    pid_ = ::fork();
+    if (pid_ < 0) {
+      problem_ = "fork failed";
+      return;
+    }
+    if (pid_ == 0) {
+      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd >= 0) {
+        ::dup2(fd, STDOUT_FILENO);
+        ::dup2(fd, STDERR_FILENO);
+      }
+      ::execl(kCupsd, kCupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (Clock::now() < deadline) {
+      if (Connects(socket_)) return;
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        problem_ = "cupsd exited with status " + std::to_string(status) + ":\n" + Log();
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    problem_ = "cupsd did not listen within 15 s:\n" + Log();
+  }
+
+  TemporaryFolder folder_;
+  std::string socket_;
+  pid_t pid_ = 0;
+  std::string problem_;
+};
+
+// The report tool's "name: value" lines, run with `environment` before it.
+std::map<std::string, std::string> RunReport(const std::string& environment) {
+  std::map<std::string, std::string> properties;
+  std::istringstream lines(Shell(environment + VELMAR_REPORT_TOOL));
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t colon = line.find(": ");
+    if (colon != std::string::npos) properties[line.substr(0, colon)] = line.substr(colon + 2);
+  }
+  return properties;
+}
+
+// A spooler of its own, asking the server that CUPS_SERVER names now.
+// libcups keeps the server it found until told to look again.
+struct FreshSpooler {
+  explicit FreshSpooler(const std::string& server) : environment("CUPS_SERVER", server.c_str()) { cupsSetServer(nullptr); }
+  ~FreshSpooler() { cupsSetServer(nullptr); }
+  host_test::ScopedEnvironment environment;
+  platform::host::CupsSpooler spooler{platform::host::LibraryCupsSource()};
+};
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+class HostPrinters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::access(kCupsd, X_OK) != 0) GTEST_SKIP() << kCupsd << " is not installed (package cups-daemon)";
+    if (::system("command -v lpadmin >/dev/null 2>&1") != 0) GTEST_SKIP() << "lpadmin is not installed (cups-client)";
+    server_.emplace();
+    ASSERT_TRUE(server_->ok()) << server_->problem();
+    ASSERT_EQ(server_->Run("lpadmin -p office -E -v file:///dev/null"), 0) << server_->Log();
+    ASSERT_EQ(server_->Run("lpadmin -p lab -E -v " + Quoted(kLabUri)), 0) << server_->Log();
+    ASSERT_EQ(server_->Run("lpadmin -p zebra -E -v file:///dev/null"), 0) << server_->Log();
+    // Not the first queue, which stands in where no default is found.
+    ASSERT_EQ(server_->Run("lpadmin -d office"), 0) << server_->Log();
+  }
+
+  static constexpr const char* kLabUri = "ipp://alice:s3cret@printer.example/ipp/print";
+  std::optional<OwnCupsServer> server_;
+};
+
+TEST_F(HostPrinters, TheSpoolerListsTheServersQueuesAndItsDefaultAsLpstatDoes) {
+  FreshSpooler fresh(server_->socket());
+  const auto start = Clock::now();
+  std::vector<PRINTER_INFO> printers;
+  ASSERT_TRUE(fresh.spooler.EnumPrintersA(printers));
+  DEFAULT_PRINTER current;
+  const bool hasDefault = fresh.spooler.GetDefaultPrinterA(current);
+  std::printf("[ figures  ] spooler with a local server: %.2f ms\n", MillisecondsSince(start));
+
+  std::vector<std::string> names;
+  for (const auto& printer : printers) names.push_back(printer.pPrinterName);
+  EXPECT_EQ(names, (std::vector<std::string>{"lab", "office", "zebra"}));
+  for (const auto& printer : printers) {
+    EXPECT_EQ(printer.pPortName.find("s3cret"), std::string::npos) << printer.pPortName;
+    EXPECT_EQ(printer.pPortName.find("alice"), std::string::npos) << printer.pPortName;
+  }
+  EXPECT_EQ(printers.at(0).pPortName, "ipp://printer.example/ipp/print");
+  EXPECT_EQ(printers.at(1).pPortName, "file:///dev/null");
+
+  // This process's own CUPS settings (the user's lpoptions, LPDEST) count as
+  // they do for lpstat run with them.
+  const std::string lpstat = Shell("CUPS_SERVER=" + Quoted(server_->socket()) + " lpstat -d 2>/dev/null");
+  const std::string prefix = "system default destination: ";
+  ASSERT_EQ(lpstat.rfind(prefix, 0), 0u) << lpstat;
+  std::string expected = lpstat.substr(prefix.size());
+  expected = expected.substr(0, expected.find_first_of("/\n"));  // an instance is not a printer
+  ASSERT_TRUE(hasDefault);
+  EXPECT_EQ(current.pPrinterName, expected);
+}
+
+TEST_F(HostPrinters, TheComponentsPrinterIsTheServersDefault) {
+  const auto report = RunReport(server_->ClientEnvironment());
+  ASSERT_EQ(report.count("prnName"), 1u) << "no report";
+  EXPECT_EQ(report.at("prnName"), "office");
+
+  // The user's default, where one is named, goes before the server's; an
+  // instance of a printer names the printer.
+  const auto chosen = RunReport(server_->ClientEnvironment() + "LPDEST=zebra/duplex ");
+  ASSERT_EQ(chosen.count("prnName"), 1u) << "no report";
+  EXPECT_EQ(chosen.at("prnName"), "zebra");
+}
+
+// A server that takes the connection and never answers.
+class SilentServer {
+ public:
+  explicit SilentServer(const fs::path& path) : path_(path.string()) {
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path_.c_str());
+    if (fd_ >= 0 && (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 8) != 0)) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~SilentServer() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+class HostPrintersWithoutServer : public ::testing::Test {
+ protected:
+  TemporaryFolder folder_;
+};
+
+TEST_F(HostPrintersWithoutServer, TheSpoolerCannotBeAskedAndSaysSoAtOnce) {
+  ASSERT_FALSE(folder_.path().empty());
+  FreshSpooler fresh((folder_.path() / "cups.sock").string());
+  const auto start = Clock::now();
+  std::vector<PRINTER_INFO> printers{{"stale", ""}};
+  EXPECT_FALSE(fresh.spooler.EnumPrintersA(printers));
+  EXPECT_TRUE(printers.empty());
+  DEFAULT_PRINTER current;
+  EXPECT_FALSE(fresh.spooler.GetDefaultPrinterA(current));
+  const double elapsed = MillisecondsSince(start);
+  std::printf("[ figures  ] spooler without a server: %.3f ms\n", elapsed);
+  EXPECT_LT(elapsed, 1000.0) << "a refused connection should not hold the snapshot";
+}
+
+TEST_F(HostPrintersWithoutServer, TheComponentsPrinterIsEmpty) {
+  ASSERT_FALSE(folder_.path().empty());
+  const std::string environment = "env -u LPDEST -u PRINTER CUPS_SERVER=" +
+                                  Quoted((folder_.path() / "cups.sock").string()) + " LPDEST=office ";
+  const auto report = RunReport(environment);
+  ASSERT_EQ(report.count("prnName"), 1u) << "no report";
+  EXPECT_EQ(report.at("prnName"), "") << "a default named by the user is no printer without a server";
+}
+
+TEST_F(HostPrintersWithoutServer, AServerThatNeverAnswersIsGivenUpOn) {
+  ASSERT_FALSE(folder_.path().empty());
+  const fs::path socketPath = folder_.path() / "silent.sock";
+  SilentServer silent(socketPath);
+  ASSERT_TRUE(silent.ok());
+  FreshSpooler fresh(socketPath.string());
+  const auto start = Clock::now();
+  std::vector<PRINTER_INFO> printers;
+  EXPECT_FALSE(fresh.spooler.EnumPrintersA(printers));
+  const double elapsed = MillisecondsSince(start);
+  std::printf("[ figures  ] spooler with a server that never answers: %.0f ms\n", elapsed);
+  EXPECT_LT(elapsed, 10'000.0) << "libcups alone would wait without end";
+}
+
+}  // namespace
