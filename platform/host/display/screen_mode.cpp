@@ -6,9 +6,9 @@
 
 namespace platform::host {
 
-// The connection is made with the X protocol library beneath Xlib: Xlib
-// prints a server's refusal on stderr and ends the process when a connection
-// breaks, this one does neither.
+// The connection is made with the X protocol library beneath Xlib: Xlib ends
+// the process when a connection breaks under it (even while closing), this
+// library only marks the connection as failed.
 std::optional<ScreenMode> ReadDefaultScreenMode() {
   int screenNumber = 0;
   const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, &screenNumber),

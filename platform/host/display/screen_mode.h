@@ -13,7 +13,9 @@ struct ScreenMode {
 
 // Connects to the server, reads the default screen's mode from the
 // connection set-up and disconnects. Nothing when DISPLAY is unset, names no
-// reachable server or one that refuses the connection; nothing is printed.
+// reachable server or one that refuses the connection. Nothing is printed,
+// but for the refusal's reason, which the X protocol library itself writes
+// on stderr.
 std::optional<ScreenMode> ReadDefaultScreenMode();
 
 }  // namespace platform::host
