@@ -3,10 +3,13 @@
 // discovers on the network are not installed and are not browsed for), the
 // default destination by cupsGetNamedDest.
 //
-// libcups' own connection waits up to 30 s for a server that does not
-// accept and indefinitely for one that accepts but never answers; the
-// snapshot must not hang on either, so the connection is made here with a
-// bound on both. A refused connection (no server running) fails at once.
+// libcups' default connection gives a server many seconds to take the
+// connection and waits without end for one that takes it and never
+// answers; the snapshot must not hang on either, so the connection is made
+// here with a bound on both: at most a second to connect, and about two
+// seconds for a server that never answers. A refused connection (no server
+// running) fails at once. Looking up a server named by host name is not
+// bounded here; the resolver's own timeouts apply.
 #include <cups/cups.h>
 
 #include <memory>
@@ -17,8 +20,8 @@ namespace platform::host {
 namespace {
 
 constexpr int kConnectMilliseconds = 1000;
-// How long one wait for the server's answer may last past libcups' first
-// second of waiting.
+// How long a wait for the server's answer may go on after libcups' own
+// first second of waiting.
 constexpr double kAnswerSeconds = 1.0;
 
 int GiveUp(http_t*, void*) { return 0; }
