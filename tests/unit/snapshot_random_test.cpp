@@ -39,7 +39,7 @@ constexpr bool kSanitized = false;
 #endif
 
 // Sized so that a run takes a few seconds, also under the sanitizers.
-constexpr unsigned kMachines = kSanitized ? 600 : 4000;
+constexpr unsigned kMachines = kSanitized ? 1500 : 6000;
 constexpr unsigned kDefaultFirstSeed = 1;
 
 unsigned FirstSeed() {
