@@ -227,9 +227,10 @@ struct AddressSpaceCase {
 class AddressSpaceSource : public ::testing::TestWithParam<AddressSpaceCase> {};
 
 TEST_P(AddressSpaceSource, ReadsEachBoundOrNothing) {
-  const AddressSpace space = ReadAddressSpace(SourceRoot(Fixture(GetParam().tree)), 4096);
+  const SourceRoot root(Fixture(GetParam().tree));
+  const AddressSpace space = ReadAddressSpace(root);
   EXPECT_EQ(space.lowest, GetParam().lowest);
-  EXPECT_EQ(space.end, GetParam().end);
+  EXPECT_EQ(ReadUserSpaceEnd(root, 4096), GetParam().end);
   EXPECT_EQ(space.limit, GetParam().limit);
   EXPECT_EQ(space.mapped, GetParam().mapped);
 }

@@ -93,16 +93,22 @@ std::optional<std::uint64_t> ParseNumberFile(std::string_view text) {
   return WholeNumber(TrimBlanks(text.substr(0, text.find('\n'))));
 }
 
-AddressSpace ReadAddressSpace(const SourceRoot& root, std::uint64_t pageSize) {
+std::optional<std::uint64_t> ReadUserSpaceEnd(const SourceRoot& root, std::uint64_t pageSize) {
+  if constexpr (sizeof(void*) < 8) return std::nullopt;
+  const auto cpuinfo = root.ReadFile("/proc/cpuinfo", kCpuinfoLimit);
+  if (!cpuinfo) return std::nullopt;
+  const auto bits = ParseVirtualAddressBits(*cpuinfo);
+  return bits ? UserSpaceEnd(*bits, pageSize) : std::nullopt;
+}
+
+std::optional<std::uint64_t> ReadLowestAddress(const SourceRoot& root) {
+  const auto text = root.ReadFile("/proc/sys/vm/mmap_min_addr", 64);
+  return text ? ParseNumberFile(*text) : std::nullopt;
+}
+
+AddressSpace ReadAddressSpace(const SourceRoot& root) {
   AddressSpace space;
-  if (const auto text = root.ReadFile("/proc/sys/vm/mmap_min_addr", 64)) space.lowest = ParseNumberFile(*text);
-  // The width-based end holds for a 64-bit process only; a 32-bit one has
-  // the split its kernel chose, which no file tells.
-  if constexpr (sizeof(void*) >= 8) {
-    if (const auto cpuinfo = root.ReadFile("/proc/cpuinfo", kCpuinfoLimit)) {
-      if (const auto bits = ParseVirtualAddressBits(*cpuinfo)) space.end = UserSpaceEnd(*bits, pageSize);
-    }
-  }
+  space.lowest = ReadLowestAddress(root);
   if (const auto limits = root.ReadFile("/proc/self/limits", 16 * 1024)) space.limit = ParseAddressSpaceLimit(*limits);
   if (const auto status = root.ReadFile("/proc/self/status", 64 * 1024)) space.mapped = ParseMappedSize(*status);
   return space;

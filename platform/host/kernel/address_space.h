@@ -13,8 +13,7 @@ namespace platform::host {
 struct AddressSpace {
   // The lowest address a program may map, /proc/sys/vm/mmap_min_addr.
   std::optional<std::uint64_t> lowest;
-  // The end (one past the last address) of the user part, from the
-  // processor's virtual address width.
+  // The end (one past the last address) of the user part.
   std::optional<std::uint64_t> end;
   // The process's address-space limit (RLIMIT_AS) in bytes; absent when
   // unlimited or unknown.
@@ -42,6 +41,16 @@ std::optional<std::uint64_t> ParseMappedSize(std::string_view status);
 // A number alone in a text, as /proc/sys files hold it.
 std::optional<std::uint64_t> ParseNumberFile(std::string_view text);
 
-AddressSpace ReadAddressSpace(const SourceRoot& root, std::uint64_t pageSize);
+// The end of this process's user part, from the processor's virtual address
+// width that /proc/cpuinfo lists; nothing for a 32-bit process, whose split
+// its kernel chose and no file tells.
+std::optional<std::uint64_t> ReadUserSpaceEnd(const SourceRoot& root, std::uint64_t pageSize);
+
+// The lowest address a program may map, /proc/sys/vm/mmap_min_addr.
+std::optional<std::uint64_t> ReadLowestAddress(const SourceRoot& root);
+
+// All but the end, which stays the same while the machine runs and is
+// costly to read (the kernel composes /proc/cpuinfo on every read).
+AddressSpace ReadAddressSpace(const SourceRoot& root);
 
 }  // namespace platform::host

@@ -82,7 +82,8 @@ void SystemReader::GlobalMemoryStatus(MEMORYSTATUS* buffer) {
     if (memory.committedAs) buffer->dwAvailPageFile = Fit32(Remaining(*commitLimit, *memory.committedAs));
   }
 
-  const AddressSpace space = ReadAddressSpace(root_, ask_().pageSize);
+  AddressSpace space = ReadAddressSpace(root_);
+  space.end = CachedUserSpaceEnd(ask_().pageSize);
   if (const auto usable = UsableSpaceOf(space)) {
     buffer->dwTotalVirtual = Fit32(*usable);
     if (space.mapped) buffer->dwAvailVirtual = Fit32(Remaining(*usable, *space.mapped));
@@ -98,9 +99,10 @@ void SystemReader::GetSystemInfo(SYSTEM_INFO* info) {
     // Linux maps memory at any page boundary.
     info->dwAllocationGranularity = info->dwPageSize;
   }
-  const AddressSpace space = ReadAddressSpace(root_, facts.pageSize);
-  if (space.lowest) info->lpMinimumApplicationAddress = Fit32(*space.lowest);
-  if (space.end && *space.end > 0) info->lpMaximumApplicationAddress = Fit32(*space.end - 1);
+  if (const auto lowest = ReadLowestAddress(root_)) info->lpMinimumApplicationAddress = Fit32(*lowest);
+  if (const auto end = CachedUserSpaceEnd(facts.pageSize); end && *end > 0) {
+    info->lpMaximumApplicationAddress = Fit32(*end - 1);
+  }
   if (!facts.allowedProcessors.empty()) {
     const ProcessorSet processors = ProcessorSetOf(facts.allowedProcessors);
     info->dwActiveProcessorMask = processors.activeMask;
@@ -133,5 +135,10 @@ BOOL SystemReader::GetComputerNameA(char* buffer, DWORD* size) {
 }
 
 DWORD SystemReader::GetLastError() { return LastError(); }
+
+std::optional<std::uint64_t> SystemReader::CachedUserSpaceEnd(std::uint64_t pageSize) {
+  std::call_once(userSpaceEndRead_, [&] { userSpaceEnd_ = ReadUserSpaceEnd(root_, pageSize); });
+  return userSpaceEnd_;
+}
 
 }  // namespace platform::host

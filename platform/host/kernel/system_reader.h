@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +40,13 @@ class SystemReader final : public SystemServices {
   DWORD GetLastError() override;
 
  private:
+  // The end of the user part of the address space, read once.
+  std::optional<std::uint64_t> CachedUserSpaceEnd(std::uint64_t pageSize);
+
   SourceRoot root_;
   std::function<DirectFacts()> ask_;
+  std::once_flag userSpaceEndRead_;
+  std::optional<std::uint64_t> userSpaceEnd_;
 };
 
 }  // namespace platform::host
