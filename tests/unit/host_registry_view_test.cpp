@@ -646,4 +646,27 @@ TEST(HostRegistryParsers, IdDatabaseLookUps) {
   }
 }
 
+TEST(HostRegistryParsers, ANameIsFoundWhereverTheFilesReadsCutIt) {
+  // The database is read in pieces of 64 KiB: the vendor's line and its
+  // device's line are placed across that cut at every position, after a
+  // line too long to be an entry.
+  const std::string entry = "1af4  Red Hat, Inc.\n\t1000  Virtio network device\n\t1041  Virtio 1.0 network device\n";
+  const std::string overlong = std::string(5000, 'x') + "\n";
+  for (std::size_t before = 65536 - entry.size() - 2; before <= 65536 + 2; ++before) {
+    std::string database = "# head\n" + overlong;
+    while (database.size() < before - 1) database += "#\n";
+    database.resize(before - 1, '#');
+    database += "\n" + entry + "1b00  Someone Else\n\t1041  Not This\n";
+    Tree tree;
+    tree.Write("/usr/share/misc/pci.ids", database);
+    const SourceRoot root(tree.Root());
+    DeviceNames names(root);
+    const auto name = names.PciName(0x1af4, 0x1041);
+    ASSERT_TRUE(name.has_value()) << before;
+    EXPECT_EQ(name->Full(), "Red Hat, Inc. Virtio 1.0 network device") << before;
+    EXPECT_EQ(LookUpIdName(database, 0x1af4, 0x1041), name) << before;
+    EXPECT_EQ(names.PciName(0x1b00, 0x1000), std::nullopt) << before;
+  }
+}
+
 }  // namespace

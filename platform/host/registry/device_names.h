@@ -1,19 +1,21 @@
 // Names of PCI and USB devices from the ID databases the system ships:
 // pci.ids (the PCI ID database lspci reads) and usb.ids (the one lsusb
-// reads). A name is the vendor's and the device's joined by a blank, as
-// lspci and lsusb print them ("Red Hat, Inc. Virtio 1.0 network device").
+// reads).
 //
 // The databases are read directly rather than through libpci's name list:
-// libpci parses and hashes all of pci.ids (about 11 ms) before its first
-// answer, where the few names a snapshot needs are found by one pass over
-// the text.
+// libpci parses and hashes all of pci.ids (about 11 ms here) before its
+// first answer, and even holding a copy of the 1.4 MB file costs about 2 ms
+// of fresh memory, where one pass over the file through a small buffer,
+// ending at the vendor's last device, takes a fraction of a millisecond.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/host/source_root.h"
 
@@ -22,8 +24,10 @@ namespace platform::host {
 struct DeviceName {
   std::string vendor;
   std::string device;
-  // Both joined by a blank, as lspci and lsusb print them.
+  // Both joined by a blank, as lspci and lsusb print them ("Red Hat, Inc.
+  // Virtio 1.0 network device").
   std::string Full() const { return vendor + " " + device; }
+  bool operator==(const DeviceName&) const = default;
 };
 
 // The vendor and device name of `device` under `vendor` in a text of the
@@ -33,10 +37,8 @@ struct DeviceName {
 // passed over. Nothing unless both are listed.
 std::optional<DeviceName> LookUpIdName(std::string_view database, std::uint16_t vendor, std::uint16_t device);
 
-// The databases below a source root, each read the first time a name is
-// asked of it and kept, so that every area of one registry view shares one
-// read. The whole PCI database is held only while names are looked up; the
-// view releases it when no area is left to build.
+// The databases below a source root. Each answer is kept, so that a device
+// asked for twice (two areas, two alike cards) is looked up once.
 class DeviceNames {
  public:
   explicit DeviceNames(const SourceRoot& root) : root_(root) {}
@@ -44,15 +46,14 @@ class DeviceNames {
   std::optional<DeviceName> PciName(std::uint16_t vendor, std::uint16_t device);
   std::optional<DeviceName> UsbName(std::uint16_t vendor, std::uint16_t product);
 
-  // Frees what was read; a later name reads the database again.
-  void Release();
-
  private:
-  const std::string& Database(std::optional<std::string>& cache, std::span<const std::string_view> paths);
+  using Answers = std::map<std::pair<std::uint16_t, std::uint16_t>, std::optional<DeviceName>>;
+  std::optional<DeviceName> Name(Answers& answers, std::span<const std::string_view> databases, std::uint16_t vendor,
+                                 std::uint16_t device);
 
   const SourceRoot& root_;
-  std::optional<std::string> pci_;
-  std::optional<std::string> usb_;
+  Answers pci_;
+  Answers usb_;
 };
 
 }  // namespace platform::host

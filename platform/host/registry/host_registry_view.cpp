@@ -46,13 +46,9 @@ std::vector<HostRegistryView::Area> HostRegistryView::Areas() {
       {"firmware", {{kSystemKey, false}}, [](HostRegistryView& v) { AddFirmwareKeys(v.Tree(), v.root_); }},
       {"video",
        {{kVideoMapKey, false}, {kServicesKey, true}},
-       [](HostRegistryView& v) { AddVideoKeys(v.Tree(), v.root_, v.names_); },
-       true},
-      {"network",
-       {{kNetworkCardsKey, true}},
-       [](HostRegistryView& v) { AddNetworkKeys(v.Tree(), v.root_, v.names_); },
-       true},
-      {"sound", {{kEnumKey, true}}, [](HostRegistryView& v) { AddSoundKeys(v.Tree(), v.root_, v.names_); }, true},
+       [](HostRegistryView& v) { AddVideoKeys(v.Tree(), v.root_, v.names_); }},
+      {"network", {{kNetworkCardsKey, true}}, [](HostRegistryView& v) { AddNetworkKeys(v.Tree(), v.root_, v.names_); }},
+      {"sound", {{kEnumKey, true}}, [](HostRegistryView& v) { AddSoundKeys(v.Tree(), v.root_, v.names_); }},
       {"ODBC", {{kOdbcFileListKey, false}}, [](HostRegistryView& v) { AddOdbcKeys(v.Tree(), v.root_); }},
   };
 }
@@ -69,10 +65,6 @@ void HostRegistryView::ReadArea(Area& area) {
   } catch (...) {
   }
   area.time = std::chrono::steady_clock::now() - start;
-  // The ID databases serve only the areas that name devices; once all of
-  // them are read, nothing will ask for a name again.
-  if (std::none_of(areas_.begin(), areas_.end(), [](const Area& a) { return a.usesDeviceNames && !a.done; }))
-    names_.Release();
 }
 
 void HostRegistryView::ReadAreasReachedBy(std::string_view path) {

@@ -61,7 +61,6 @@ class HostRegistryView final : public engine::RegistryEngine {
     std::string_view name;
     std::vector<Reach> reaches;
     void (*reader)(HostRegistryView&);
-    bool usesDeviceNames = false;
     bool done = false;
     std::chrono::nanoseconds time{};
   };
