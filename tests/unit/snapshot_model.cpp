@@ -316,8 +316,8 @@ class MachineMaker {
     ScriptKey& key = s_.registry.AddPath(d_.Chance(0.1) ? Upper(path) : std::string(path));
     key.refused = d_.Chance(0.08);
     // Now and then a value whose name is close to one the snapshot reads.
-    if (d_.Chance(0.15)) key.SetValue(d_.Pick<std::string>({"Identifier ", "Versio", "DriverDesc2", ""}), REG_SZ,
-                                      WithZero(d_.Text(0, 6)));
+    if (d_.Chance(0.15))
+      key.SetValue(d_.Pick<std::string>({"Identifier ", "Versio", "DriverDesc2", ""}), REG_SZ, WithZero(d_.Text(0, 6)));
     return &key;
   }
 
@@ -413,8 +413,7 @@ class MachineMaker {
     const int count = d_.Chance(0.2) ? 0 : d_.Number(1, 4);
     for (int i = 0; i < count; ++i) {
       platform::PRINTER_INFO printer;
-      printer.pPrinterName = !s_.printers.empty() && d_.Chance(0.1) ? s_.printers.front().pPrinterName
-                                                                     : d_.Text(1, 20);
+      printer.pPrinterName = !s_.printers.empty() && d_.Chance(0.1) ? s_.printers.front().pPrinterName : d_.Text(1, 20);
       printer.pPortName = d_.Pick<std::string>(
           {"LPT1:", "LPT1:", "LPT1:,FILE:", " COM1: , LPT2:", "", ",,", "FILE:", "\\\\srv\\laser", "%s:"});
       s_.printers.push_back(printer);
@@ -722,20 +721,39 @@ namespace {
 struct StepEnds {};
 
 constexpr const char* kTextProperties[] = {
-    "cmpName",      "cpuVendor",    "cpuVendorID",   "osCSDVersion",     "osVersionName",   "osUser",
-    "osSerial",     "osRegOrg",     "osRegUser",     "osTimeZone",       "vidAdapter",      "vidDAC",
-    "vidChip",      "sndAdapter",   "sndWaveIn",     "sndWaveOut",       "sndMIDIIn",       "sndMIDIOut",
-    "sndAUX",       "sndMixer",     "prnName",       "monName",          "dskAvailableDisks", "biosName",
-    "biosCopyright", "biosExtendedInfo", "biosDate", "biosVideoVersion", "biosVideoDate",   "drxVersion",
-    "netAdapter",   "dbODBCVersion", "dbBDEVersion"};
+    "cmpName",       "cpuVendor",        "cpuVendorID", "osCSDVersion",     "osVersionName",     "osUser",
+    "osSerial",      "osRegOrg",         "osRegUser",   "osTimeZone",       "vidAdapter",        "vidDAC",
+    "vidChip",       "sndAdapter",       "sndWaveIn",   "sndWaveOut",       "sndMIDIIn",         "sndMIDIOut",
+    "sndAUX",        "sndMixer",         "prnName",     "monName",          "dskAvailableDisks", "biosName",
+    "biosCopyright", "biosExtendedInfo", "biosDate",    "biosVideoVersion", "biosVideoDate",     "drxVersion",
+    "netAdapter",    "dbODBCVersion",    "dbBDEVersion"};
 
-constexpr const char* kNumberProperties[] = {
-    "cpuArchitecture", "cpuType",          "cpuActiveMask",   "cpuNumber",       "cpuLevel",
-    "cpuRevision",     "osMajorVersion",   "osMinorVersion",  "osBuildNumber",   "osPlatformId",
-    "osMinApplicationAddress", "osMaxApplicationAddress", "vidMemory", "vidHorzRes", "vidVertRes",
-    "vidColorDepth",   "memTotalPhys",     "memFreePhys",     "memTotalVirtual", "memFreeVirtual",
-    "memTotalPageFile", "memFreePageFile", "memMemUsage",     "memPageSize",     "memAllocationGranularity",
-    "dskDiskCount"};
+constexpr const char* kNumberProperties[] = {"cpuArchitecture",
+                                             "cpuType",
+                                             "cpuActiveMask",
+                                             "cpuNumber",
+                                             "cpuLevel",
+                                             "cpuRevision",
+                                             "osMajorVersion",
+                                             "osMinorVersion",
+                                             "osBuildNumber",
+                                             "osPlatformId",
+                                             "osMinApplicationAddress",
+                                             "osMaxApplicationAddress",
+                                             "vidMemory",
+                                             "vidHorzRes",
+                                             "vidVertRes",
+                                             "vidColorDepth",
+                                             "memTotalPhys",
+                                             "memFreePhys",
+                                             "memTotalVirtual",
+                                             "memFreeVirtual",
+                                             "memTotalPageFile",
+                                             "memFreePageFile",
+                                             "memMemUsage",
+                                             "memPageSize",
+                                             "memAllocationGranularity",
+                                             "dskDiskCount"};
 
 std::string Signed(DWORD value) { return std::to_string(static_cast<std::int32_t>(value)); }
 std::string Unsigned16(DWORD value) { return std::to_string(value & 0xFFFF); }
@@ -993,14 +1011,13 @@ class Prediction {
         continue;
       }
       // A failure code of 0 is an answer with a record left as prepared.
-      const platform::engine::DeviceCapabilities caps = device.failure ? platform::engine::DeviceCapabilities{}
-                                                                        : device.caps;
+      const platform::engine::DeviceCapabilities caps =
+          device.failure ? platform::engine::DeviceCapabilities{} : device.caps;
       const std::string& name = caps.productName;
       const std::string shown =
           UpToZero(reinterpret_cast<const BYTE*>(name.data()), std::min<std::size_t>(name.size(), 32));
       const DWORD version = caps.driverVersion;
-      Set(kProperties[i],
-          shown + " v" + std::to_string((version >> 8) & 0xFF) + "." + std::to_string(version & 0xFF));
+      Set(kProperties[i], shown + " v" + std::to_string((version >> 8) & 0xFF) + "." + std::to_string(version & 0xFF));
     }
   }
 
@@ -1051,12 +1068,10 @@ class Prediction {
 
   void SetupLibrary() {
     const std::string& module = s_.setup.moduleName;
-    const std::string base = module.substr(module.find_last_of('\\') == std::string::npos
-                                               ? 0
-                                               : module.find_last_of('\\') + 1);
+    const std::string base =
+        module.substr(module.find_last_of('\\') == std::string::npos ? 0 : module.find_last_of('\\') + 1);
     p_.setupModuleFound = !module.empty() && SameName(base, "dsetup.dll");
-    const bool answers =
-        p_.setupModuleFound && s_.setup.exportName == "DirectXSetupGetVersion" && s_.setup.result >= 1;
+    const bool answers = p_.setupModuleFound && s_.setup.exportName == "DirectXSetupGetVersion" && s_.setup.result >= 1;
     Set("drxVersion", answers ? Signed(s_.setup.version) + "." + Signed(s_.setup.revision) : "");
   }
 
@@ -1104,7 +1119,7 @@ class Prediction {
     if (device.empty()) return;
     const auto found = device.find("Machine\\");
     const std::size_t p = found == std::string::npos ? 0 : found + 1;  // 1-based, 0 when absent
-    const std::size_t from = p + 8 - 1;                                   // 0-based start of character p + 8
+    const std::size_t from = p + 8 - 1;                                // 0-based start of character p + 8
     const std::string adapter = from >= device.size() ? "" : device.substr(from, 255);
     const ScriptKey* key = Open(adapter);
     if (key == nullptr) return;

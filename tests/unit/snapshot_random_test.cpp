@@ -44,8 +44,7 @@ constexpr unsigned kDefaultFirstSeed = 1;
 
 unsigned FirstSeed() {
   const char* seed = std::getenv("VELMAR_SEED");
-  return seed != nullptr && *seed != '\0' ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10))
-                                          : kDefaultFirstSeed;
+  return seed != nullptr && *seed != '\0' ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : kDefaultFirstSeed;
 }
 
 // Texts may hold any byte and run to thousands of them.
