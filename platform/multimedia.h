@@ -20,6 +20,10 @@ inline constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;  // no device of that number
 inline constexpr MMRESULT MMSYSERR_NODRIVER = 6;
 inline constexpr MMRESULT MMSYSERR_INVALPARAM = 11;  // no record to fill
 
+// The identifiers of a maker, and of its product, that has no registered one.
+inline constexpr WORD MM_UNMAPPED = 0xFFFF;
+inline constexpr WORD MM_PID_UNMAPPED = 0xFFFF;
+
 // Product names are this many characters, zero-terminated unless they fill all of them.
 inline constexpr int MAXPNAMELEN = 32;
 

@@ -35,10 +35,6 @@
 
 namespace platform::host {
 
-// The platform's identifiers for a maker or product without a registered one.
-inline constexpr WORD MM_UNMAPPED = 0xFFFF;
-inline constexpr WORD MM_PID_UNMAPPED = 0xFFFF;
-
 struct AlsaDeviceTable {
   std::vector<engine::DeviceCapabilities> waveOut;
   std::vector<engine::DeviceCapabilities> waveIn;
