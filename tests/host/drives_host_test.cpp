@@ -20,6 +20,7 @@
 #include "platform/host/drives/drive_letters.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "sysinfo/property_table.h"
+#include "tests/host/shell.h"
 
 namespace {
 
@@ -27,15 +28,7 @@ using sysinfo::Char;
 using sysinfo::Extended;
 using sysinfo::TBriselSysInfo;
 
-std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  ::pclose(pipe);
-  return output;
-}
+using velmar::testing::Shell;
 
 struct DfRoot {
   std::string type;

@@ -27,6 +27,7 @@
 #include "platform/host/printers/cups_spooler.h"
 #include "platform/spooler.h"
 #include "tests/host/locale_environment.h"
+#include "tests/host/shell.h"
 
 namespace {
 
@@ -37,15 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kCupsd = "/usr/sbin/cupsd";
 
-std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  ::pclose(pipe);
-  return output;
-}
+using velmar::testing::Shell;
 
 // Single-quoted for the shell.
 std::string Quoted(const std::string& text) {

@@ -16,24 +16,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/shell.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 // What a shell command prints, without its last line end.
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
+std::string Output(const std::string& command) {
+  std::string out = velmar::testing::Shell(command);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }
 
-bool HasTool(const std::string& name) { return !Shell("command -v " + name + " 2>/dev/null").empty(); }
+bool HasTool(const std::string& name) { return !Output("command -v " + name + " 2>/dev/null").empty(); }
 
 std::string FirstLine(const fs::path& file) {
   std::ifstream in(file);
@@ -46,7 +42,7 @@ std::string FirstLine(const fs::path& file) {
 class Report : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::istringstream lines(Shell(VELMAR_REPORT_TOOL));
+    std::istringstream lines(Output(VELMAR_REPORT_TOOL));
     std::string line;
     while (std::getline(lines, line)) {
       const std::size_t colon = line.find(": ");
@@ -66,11 +62,15 @@ class Report : public ::testing::Test {
 };
 
 TEST_F(Report, NamesAreThoseOfHostnameAndId) {
-  EXPECT_EQ(Property("cmpName"), Shell("hostname"));
-  EXPECT_EQ(Property("osUser"), Shell("id -un"));
+  EXPECT_EQ(Property("cmpName"), Output("hostname"));
+  EXPECT_EQ(Property("osUser"), Output("id -un"));
 }
 
-TEST_F(Report, ProcessorsAreThoseNprocCounts) { EXPECT_EQ(Property("cpuNumber"), Shell("nproc")); }
+// A 32-bit program is told of 32 processors at the most.
+TEST_F(Report, ProcessorsAreThoseNprocCounts) {
+  const int processors = std::stoi(Output("env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc"));
+  EXPECT_EQ(Property("cpuNumber"), std::to_string(std::min(processors, 32)));
+}
 
 TEST_F(Report, PhysicalMemoryIsTheKernelsAsA32BitFigure) {
   std::ifstream meminfo("/proc/meminfo");
@@ -93,7 +93,7 @@ TEST_F(Report, PhysicalMemoryIsTheKernelsAsA32BitFigure) {
 
 TEST_F(Report, VersionIsTheKernelReleaseOfUname) {
   std::smatch numbers;
-  const std::string release = Shell("uname -r");
+  const std::string release = Output("uname -r");
   ASSERT_TRUE(std::regex_search(release, numbers, std::regex("^(\\d+)\\.(\\d+)(?:\\.(\\d+))?"))) << release;
   EXPECT_EQ(Property("osMajorVersion"), numbers[1].str());
   EXPECT_EQ(Property("osMinorVersion"), numbers[2].str());
@@ -160,7 +160,7 @@ TEST_F(Report, NetworkAdapterIsTheFirstPciAdapterAsLspciNamesIt) {
   if (slot.empty()) GTEST_SKIP() << interfaces.front().second << " is not on the PCI bus";
 
   // "00:03.0 Ethernet controller: Red Hat, Inc. Virtio 1.0 network device (rev 01)"
-  std::string line = Shell("lspci -s " + slot);
+  std::string line = Output("lspci -s " + slot);
   line = std::regex_replace(line, std::regex("^\\S+ [^:]+: "), "");
   line = std::regex_replace(line, std::regex(" \\(rev [0-9a-f]+\\)$"), "");
   ASSERT_FALSE(line.empty()) << "lspci does not know " << slot;
@@ -168,7 +168,7 @@ TEST_F(Report, NetworkAdapterIsTheFirstPciAdapterAsLspciNamesIt) {
 }
 
 TEST_F(Report, DriveCIsTheRootFileSystemAsDfSizesIt) {
-  std::istringstream df(Shell("df -B1 --output=size / 2>/dev/null | tail -n 1"));
+  std::istringstream df(Output("df -B1 --output=size / 2>/dev/null | tail -n 1"));
   long double size = 0;
   df >> size;
   if (size <= 0) GTEST_SKIP() << "df gives no size for /";

@@ -14,6 +14,7 @@
 #include "platform/accounts.h"
 #include "platform/host/kernel/last_error.h"
 #include "platform/system.h"
+#include "tests/host/shell.h"
 
 namespace {
 
@@ -21,15 +22,7 @@ using namespace platform;
 
 constexpr DWORD kOverflow = 0xFFFF'FFFF;
 
-std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  ::pclose(pipe);
-  return output;
-}
+using velmar::testing::Shell;
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
