@@ -12,26 +12,17 @@ using namespace platform;
 using velmar::testing::CaseName;
 using velmar::testing::ExpectedProperty;
 using velmar::testing::ExpectProperties;
+using velmar::testing::FamilySnapshotTest;
+using velmar::testing::FamilyStepTest;
 using velmar::testing::SnapshotTest;
+using velmar::testing::StepCase;
 
-class Win9xSnapshotTest : public SnapshotTest {
- protected:
-  Win9xSnapshotTest() { machine.system.platformId = VER_PLATFORM_WIN32_WINDOWS; }
-};
+using Win9xSnapshotTest = FamilySnapshotTest<VER_PLATFORM_WIN32_WINDOWS>;
+using Win9xCase = StepCase;
 
-struct Win9xCase {
-  const char* what;
-  std::string registry;
-  std::vector<ExpectedProperty> expected;
-};
+class Win9xStepTest : public FamilyStepTest<VER_PLATFORM_WIN32_WINDOWS> {};
 
-class Win9xStepTest : public Win9xSnapshotTest, public ::testing::WithParamInterface<Win9xCase> {};
-
-TEST_P(Win9xStepTest, FillsItsProperties) {
-  Registry(GetParam().registry);
-  ExpectProperties(Component(), GetParam().expected);
-  EXPECT_EQ(machine.registry.OpenHandleCount(), 0u);
-}
+TEST_P(Win9xStepTest, FillsItsProperties) { RunCase(); }
 
 // --- 1. Registration and version; 2. sound adapter ---
 

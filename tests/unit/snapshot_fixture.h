@@ -102,4 +102,30 @@ class SnapshotTest : public ::testing::Test {
   std::unique_ptr<sysinfo::TBriselSysInfo> component_;
 };
 
+// The snapshot of one platform family: the version call names the family.
+template <platform::DWORD PlatformId>
+class FamilySnapshotTest : public SnapshotTest {
+ protected:
+  FamilySnapshotTest() { machine.system.platformId = PlatformId; }
+};
+
+// One case of a step: the registry it meets and the properties it leaves.
+struct StepCase {
+  const char* what;
+  std::string registry;
+  std::vector<ExpectedProperty> expected;
+};
+
+// Runs the snapshot on the case's registry and checks its properties, and
+// that every key the snapshot opened was closed again.
+template <platform::DWORD PlatformId>
+class FamilyStepTest : public FamilySnapshotTest<PlatformId>, public ::testing::WithParamInterface<StepCase> {
+ protected:
+  void RunCase() {
+    this->Registry(GetParam().registry);
+    ExpectProperties(this->Component(), GetParam().expected);
+    EXPECT_EQ(this->machine.registry.OpenHandleCount(), 0u);
+  }
+};
+
 }  // namespace velmar::testing

@@ -12,7 +12,10 @@ using namespace platform;
 using velmar::testing::CaseName;
 using velmar::testing::ExpectedProperty;
 using velmar::testing::ExpectProperties;
+using velmar::testing::FamilySnapshotTest;
+using velmar::testing::FamilyStepTest;
 using velmar::testing::SnapshotTest;
+using velmar::testing::StepCase;
 
 // Hexadecimal bytes for a registry description: `count` bytes of `byte`,
 // then the rest.
@@ -23,24 +26,12 @@ std::string HexBytes(int count, const char* byte, const std::string& rest = "") 
   return text;
 }
 
-class NtSnapshotTest : public SnapshotTest {
- protected:
-  NtSnapshotTest() { machine.system.platformId = VER_PLATFORM_WIN32_NT; }
-};
+using NtSnapshotTest = FamilySnapshotTest<VER_PLATFORM_WIN32_NT>;
+using NtCase = StepCase;
 
-struct NtCase {
-  const char* what;
-  std::string registry;
-  std::vector<ExpectedProperty> expected;
-};
+class NtStepTest : public FamilyStepTest<VER_PLATFORM_WIN32_NT> {};
 
-class NtStepTest : public NtSnapshotTest, public ::testing::WithParamInterface<NtCase> {};
-
-TEST_P(NtStepTest, FillsItsProperties) {
-  Registry(GetParam().registry);
-  ExpectProperties(Component(), GetParam().expected);
-  EXPECT_EQ(machine.registry.OpenHandleCount(), 0u);
-}
+TEST_P(NtStepTest, FillsItsProperties) { RunCase(); }
 
 // --- 1. Registration and version ---
 
