@@ -1,7 +1,6 @@
 #include "platform/host/kernel/address_space.h"
 
-#include <charconv>
-#include <limits>
+#include "platform/host/kernel/proc_text.h"
 
 namespace platform::host {
 namespace {
@@ -10,34 +9,6 @@ namespace {
 // comes within the first few kilobytes; the kernel writes the entries of the
 // others only when they are read, which on a large machine takes a while.
 constexpr std::size_t kCpuinfoLimit = 16 * 1024;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::optional<std::uint64_t> WholeNumber(std::string_view text) {
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// The rest of the first line that starts with `name`, after its colon.
-std::optional<std::string_view> FieldOf(std::string_view text, std::string_view name) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    const std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-    at = end == std::string_view::npos ? text.size() : end + 1;
-    const std::size_t colon = line.find(':');
-    if (colon != std::string_view::npos && TrimBlanks(line.substr(0, colon)) == name) return line.substr(colon + 1);
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -63,34 +34,20 @@ std::optional<std::uint64_t> UserSpaceEnd(unsigned virtualBits, std::uint64_t pa
 
 std::optional<std::uint64_t> ParseAddressSpaceLimit(std::string_view limits) {
   constexpr std::string_view kName = "Max address space";
-  std::size_t at = 0;
-  while (at < limits.size()) {
-    const std::size_t end = limits.find('\n', at);
-    const std::string_view line =
-        limits.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-    at = end == std::string_view::npos ? limits.size() : end + 1;
-    if (!line.starts_with(kName)) continue;
-    // Columns: soft limit, hard limit, unit.
-    std::string_view rest = TrimBlanks(line.substr(kName.size()));
-    std::size_t stop = 0;
-    while (stop < rest.size() && !IsBlank(rest[stop])) ++stop;
-    return WholeNumber(rest.substr(0, stop));  // "unlimited" is no number
-  }
-  return std::nullopt;
+  const auto line = LineStartingWith(limits, kName);
+  if (!line) return std::nullopt;
+  // Columns: soft limit, hard limit, unit.
+  const std::string_view rest = TrimBlanks(line->substr(kName.size()));
+  return WholeNumber(rest.substr(0, rest.find_first_of(" \t\r")));  // "unlimited" is no number
 }
 
 std::optional<std::uint64_t> ParseMappedSize(std::string_view status) {
   const auto field = FieldOf(status, "VmSize");
-  if (!field) return std::nullopt;
-  std::string_view figure = TrimBlanks(*field);
-  if (!figure.ends_with(" kB")) return std::nullopt;
-  const auto kilobytes = WholeNumber(TrimBlanks(figure.substr(0, figure.size() - 3)));
-  if (!kilobytes || *kilobytes > std::numeric_limits<std::uint64_t>::max() / 1024) return std::nullopt;
-  return *kilobytes * 1024;
+  return field ? KilobytesOf(*field) : std::nullopt;
 }
 
 std::optional<std::uint64_t> ParseNumberFile(std::string_view text) {
-  return WholeNumber(TrimBlanks(text.substr(0, text.find('\n'))));
+  return WholeNumber(FirstLine(text));
 }
 
 std::optional<std::uint64_t> ReadUserSpaceEnd(const SourceRoot& root, std::uint64_t pageSize) {
