@@ -1,13 +1,55 @@
 #include "tools/report_format.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <variant>
+#include <vector>
 
 #include "sysinfo/property_table.h"
 
 namespace report {
 namespace {
+
+constexpr std::array<std::string_view, 8> kIdentifyingProperties = {
+    "cmpName", "cmpIPAddress", "osUser", "osSerial", "osRegOrg", "osRegUser", "dskSerialNumber", "dskVolumeLabel",
+};
+
+bool IsIdentifying(std::string_view name) {
+  return std::find(kIdentifyingProperties.begin(), kIdentifyingProperties.end(), name) != kIdentifyingProperties.end();
+}
+
+// One property as a report shows it: its value, or the mark in its place.
+struct ReportedProperty {
+  std::string_view name;
+  sysinfo::PropertyValue value;
+  bool hidden = false;
+};
+
+// Every property read once, in published order (cmpIPAddress and cpuSpeed
+// look up and measure on every read). A private report hides the
+// identifying properties and marks their texts wherever else they appear.
+std::vector<ReportedProperty> ReadProperties(const sysinfo::TBriselSysInfo& component, Privacy privacy) {
+  std::vector<ReportedProperty> properties;
+  for (const auto& property : sysinfo::PublishedProperties())
+    properties.push_back({property.name, property.read(component)});
+  if (privacy == Privacy::kShowAll) return properties;
+
+  std::vector<std::string> secrets;
+  for (ReportedProperty& property : properties) {
+    if (!IsIdentifying(property.name)) continue;
+    const auto* text = std::get_if<std::string>(&property.value);
+    if (text != nullptr && text->empty()) continue;
+    if (text != nullptr) secrets.push_back(*text);
+    property.hidden = true;
+  }
+  for (ReportedProperty& property : properties) {
+    if (property.hidden) continue;
+    if (auto* text = std::get_if<std::string>(&property.value)) *text = WithSecretsMarked(*text, secrets);
+  }
+  return properties;
+}
 
 // The length of the well-formed UTF-8 sequence that starts at `i`, or 0.
 std::size_t Utf8SequenceLength(const std::string& s, std::size_t i) {
@@ -80,18 +122,43 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-std::string PlainReport(const sysinfo::TBriselSysInfo& component) {
+std::span<const std::string_view> IdentifyingProperties() { return kIdentifyingProperties; }
+
+std::string WithSecretsMarked(const std::string& text, std::span<const std::string> secrets) {
+  std::vector<std::string_view> longestFirst(secrets.begin(), secrets.end());
+  std::erase_if(longestFirst, [](std::string_view secret) { return secret.empty(); });
+  std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                   [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+  const std::string_view whole(text);
   std::string out;
-  for (const auto& property : sysinfo::PublishedProperties())
-    out += std::string(property.name) + ": " + sysinfo::PropertyValueText(property.read(component)) + "\n";
+  for (std::size_t i = 0; i < text.size();) {
+    const auto found = std::find_if(longestFirst.begin(), longestFirst.end(),
+                                    [&](std::string_view secret) { return whole.substr(i).starts_with(secret); });
+    if (found != longestFirst.end()) {
+      out += kPrivateMark;
+      i += found->size();
+    } else {
+      out += text[i++];
+    }
+  }
   return out;
 }
 
-std::string JsonReport(const sysinfo::TBriselSysInfo& component) {
+std::string PlainReport(const sysinfo::TBriselSysInfo& component, Privacy privacy) {
+  std::string out;
+  for (const ReportedProperty& property : ReadProperties(component, privacy)) {
+    const std::string value = property.hidden ? std::string(kPrivateMark) : sysinfo::PropertyValueText(property.value);
+    out += std::string(property.name) + ": " + value + "\n";
+  }
+  return out;
+}
+
+std::string JsonReport(const sysinfo::TBriselSysInfo& component, Privacy privacy) {
   std::string out = "{";
   const char* separator = "\n  ";
-  for (const auto& property : sysinfo::PublishedProperties()) {
-    out += separator + JsonString(std::string(property.name)) + ": " + JsonValue(property.read(component));
+  for (const ReportedProperty& property : ReadProperties(component, privacy)) {
+    const std::string value = property.hidden ? JsonString(std::string(kPrivateMark)) : JsonValue(property.value);
+    out += separator + JsonString(std::string(property.name)) + ": " + value;
     separator = ",\n  ";
   }
   return out + "\n}\n";

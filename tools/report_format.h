@@ -1,18 +1,42 @@
-// Renders the component's published properties as plain text or JSON.
+// Renders the component's published properties as plain text or JSON, in
+// full or with what identifies the machine and its user hidden.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "sysinfo/brisel_sys_info.h"
 
 namespace report {
 
+// Whether a report shows every value, or hides what identifies the machine
+// and its user (for reports pasted where others read them).
+enum class Privacy { kShowAll, kHideIdentifying };
+
+// What a private report writes in place of every hidden value and of every
+// hidden text found inside another property.
+inline constexpr std::string_view kPrivateMark = "<private>";
+
+// The properties a private report hides: names, address, registration and
+// serial texts, volume label and volume serial number. An empty text is
+// left empty, as there is nothing to hide; the serial number is always
+// hidden, having no empty form.
+std::span<const std::string_view> IdentifyingProperties();
+
 // One "name: value" line per property, in published order.
-std::string PlainReport(const sysinfo::TBriselSysInfo& component);
+std::string PlainReport(const sysinfo::TBriselSysInfo& component, Privacy privacy = Privacy::kShowAll);
 
 // One JSON object with the properties in published order: numbers as
-// numbers, Booleans as true/false, text as strings.
-std::string JsonReport(const sysinfo::TBriselSysInfo& component);
+// numbers, Booleans as true/false, text as strings; a hidden value is the
+// mark as a string, whatever the property's type.
+std::string JsonReport(const sysinfo::TBriselSysInfo& component, Privacy privacy = Privacy::kShowAll);
+
+// `text` with every occurrence of any of `secrets` replaced by the mark, the
+// longest secret first where several match at one place. Marks already
+// written are never searched again, so a secret that is part of the mark
+// does not break it. Empty secrets are ignored.
+std::string WithSecretsMarked(const std::string& text, std::span<const std::string> secrets);
 
 // `text` as a JSON string literal. Valid UTF-8 passes through; every other
 // byte is read as the Latin-1 character of that value and escaped as \u00XX,

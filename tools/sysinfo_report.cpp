@@ -1,35 +1,75 @@
 // Prints every published property of TBriselSysInfo as this machine fills it.
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "sysinfo/brisel_sys_info.h"
 #include "tools/report_format.h"
 
 namespace {
 
+constexpr const char* kProgram = "sysinfo-report";
+
 constexpr const char* kUsage =
-    "usage: sysinfo-report [--json]\n"
-    "  Prints every property of the system-information component, one\n"
-    "  \"name: value\" a line, or with --json as one JSON object.\n";
+    "usage: sysinfo-report [--json] [--private]\n"
+    "       sysinfo-report --help | --version\n"
+    "Prints every property of the system-information component, one\n"
+    "\"name: value\" a line.\n"
+    "  --json       one JSON object instead, in the same order\n"
+    "  --private    hide what identifies the machine and its user (names,\n"
+    "               address, registration, serials, volume label) behind\n"
+    "               \"<private>\", for reports that others will read\n"
+    "  -h, --help   print this help and exit\n"
+    "  --version    print the program's name and version and exit\n";
+
+struct Options {
+  bool json = false;
+  bool hideIdentifying = false;
+  bool help = false;
+  bool version = false;
+  const char* unknown = nullptr;  // the first argument that is no option
+};
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc && options.unknown == nullptr; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--json") {
+      options.json = true;
+    } else if (argument == "--private") {
+      options.hideIdentifying = true;
+    } else if (argument == "--help" || argument == "-h") {
+      options.help = true;
+    } else if (argument == "--version") {
+      options.version = true;
+    } else {
+      options.unknown = argv[i];
+    }
+  }
+  return options;
+}
+
+// Writes `text` to standard output: 0 when all of it reached its
+// destination, 1 when a write failed (a full disk, a closed pipe).
+int Print(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  const bool flushed = std::fflush(stdout) == 0;
+  return flushed && std::ferror(stdout) == 0 ? 0 : 1;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool json = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--json") == 0) {
-      json = true;
-    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else {
-      std::fprintf(stderr, "sysinfo-report: unknown option '%s'\n%s", argv[i], kUsage);
-      return 2;
-    }
+  const Options options = ParseOptions(argc, argv);
+  if (options.unknown != nullptr) {
+    std::fprintf(stderr, "%s: unknown option '%s'\n%s", kProgram, options.unknown, kUsage);
+    return 2;
   }
-  sysinfo::TBriselSysInfo component(nullptr);
-  const std::string report = json ? report::JsonReport(component) : report::PlainReport(component);
-  std::fwrite(report.data(), 1, report.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (options.help) return Print(kUsage);
+  if (options.version) return Print(std::string(kProgram) + " " + VELMAR_VERSION + "\n");
+
+  const sysinfo::TBriselSysInfo component(nullptr);
+  const report::Privacy privacy =
+      options.hideIdentifying ? report::Privacy::kHideIdentifying : report::Privacy::kShowAll;
+  return Print(options.json ? report::JsonReport(component, privacy) : report::PlainReport(component, privacy));
 }
