@@ -70,26 +70,32 @@ TEST_F(HostSockets, GivesTheHostNameWhereItFitsWithItsZero) {
   EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
 }
 
-TEST_F(HostSockets, LooksUpLocalNamesAndWritesAddressesAsDottedText) {
-  for (const char* name : {"127.0.0.1", "localhost"}) {
-    if (ResolverAddresses(name).empty()) {
-      std::printf("the system resolver does not know %s here (no /etc/hosts?): not asked\n", name);
-      continue;
-    }
-    const hostent* host = platform::gethostbyname(name);
-    ASSERT_NE(host, nullptr) << name;
-    EXPECT_EQ(host->h_addrtype, 2);
-    EXPECT_EQ(host->h_length, 4);
-    ASSERT_NE(host->h_addr_list[0], nullptr);
-    std::vector<std::string> texts;
-    for (char** entry = host->h_addr_list; *entry != nullptr; ++entry) {
-      in_addr address{};
-      std::memcpy(&address, *entry, sizeof address);
-      texts.push_back(platform::inet_ntoa(address));
-    }
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "127.0.0.1"), texts.end()) << name;
+class HostSocketsLookup : public HostSockets, public ::testing::WithParamInterface<const char*> {};
+
+// A dotted address is its own answer; localhost is whatever the system's
+// resolver makes of it, so where the resolver does not know it there is
+// nothing to compare with.
+TEST_P(HostSocketsLookup, LooksUpALocalNameAndWritesItsAddressesAsDottedText) {
+  const char* const name = GetParam();
+  if (ResolverAddresses(name).empty()) GTEST_SKIP() << "the system resolver does not know " << name << " here";
+  const hostent* host = platform::gethostbyname(name);
+  ASSERT_NE(host, nullptr) << name;
+  EXPECT_EQ(host->h_addrtype, 2);
+  EXPECT_EQ(host->h_length, 4);
+  ASSERT_NE(host->h_addr_list[0], nullptr);
+  std::vector<std::string> texts;
+  for (char** entry = host->h_addr_list; *entry != nullptr; ++entry) {
+    in_addr address{};
+    std::memcpy(&address, *entry, sizeof address);
+    texts.push_back(platform::inet_ntoa(address));
   }
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "127.0.0.1"), texts.end()) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(LocalNames, HostSocketsLookup, ::testing::Values("127.0.0.1", "localhost"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           return param.index == 0 ? std::string("DottedAddress") : std::string("Localhost");
+                         });
 
 TEST(HostSocketsUnstarted, CallsFailUntilTheLibraryIsStarted) {
   char name[64] = {};

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "platform/forms/date_time.h"
 #include "platform/forms/format.h"
+#include "platform/processor.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "tests/host/locale_environment.h"
 
@@ -56,36 +58,72 @@ bool IsDateTimeTextNear(const std::string& text, double moment, int slack) {
   return false;
 }
 
-// Seconds the counter-based uptime may differ from the kernel's. Beyond
-// that the counter did not start with the kernel (it runs from power-on on
-// bare metal, firmware and boot loader included, and from elsewhere on many
-// virtual machines), and the comparison means nothing.
-constexpr double kSlack = 3;
+// Seconds a reported uptime may differ from the one this test reads off
+// the counter: the text is in whole seconds, and both rates are calibrated
+// against the clock, so their error grows with the uptime.
+double Slack(double uptime) { return 3 + uptime * 1e-5; }
 
-TEST(HostUptime, MatchesTheKernelsUptimeWhereTheCounterStartedWithTheMachine) {
-  const double before = KernelUptime();
-  ASSERT_GE(before, 0) << "no /proc/uptime";
+// The time-stamp counter's value over its rate, measured here against the
+// monotonic clock over one second: the uptime the counter stands for,
+// whether or not it started with the machine.
+double CounterUptime() {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const std::uint64_t first = platform::RDTSC();
+  while (Clock::now() - start < std::chrono::seconds(1)) {
+  }
+  const std::uint64_t last = platform::RDTSC();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return static_cast<double>(last) / (static_cast<double>(last - first) / seconds);
+}
+
+// Whether the counter started with the kernel. It runs from power-on on
+// bare metal, firmware and boot loader included, and from elsewhere on many
+// virtual machines; only where it started with the kernel does a reported
+// uptime compare with the kernel's.
+bool CounterStartedWithTheKernel(double counterUptime) {
+  return std::fabs(counterUptime - KernelUptime()) <= Slack(counterUptime);
+}
+
+class HostUptime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if ((platform::CPUID(1).edx & platform::CPUID_FEATURE_TSC) == 0) GTEST_SKIP() << "no time-stamp counter";
+  }
+};
+
+TEST_F(HostUptime, IsTheCountersUptimeAndStartsWhenTheCounterDid) {
+  const double counter = CounterUptime();
+  const double wallBefore = platform::Now();
   const auto start = std::chrono::steady_clock::now();
   const sysinfo::TBriselSysInfo component(nullptr);
   const double constructionSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double after = KernelUptime();
-  const double now = platform::Now();
 
   const double reported = SecondsOf(component.cmpBootTime());
   ASSERT_GE(reported, 0) << "cmpBootTime is no duration text: '" << component.cmpBootTime() << "'";
   // The counter is read at the start of the snapshot, before the one-second calibration.
   EXPECT_GE(constructionSeconds, 1.0);
-  if (std::fabs(reported - before) > kSlack)
-    GTEST_SKIP() << "the time-stamp counter did not start with this machine: it gives " << reported
-                 << " s of uptime, the kernel " << before << " s";
-  EXPECT_NEAR(reported, before, kSlack) << component.cmpBootTime();
+  EXPECT_NEAR(reported, counter, Slack(counter)) << component.cmpBootTime();
 
   // The last start is taken after the calibration, so it comes out about a
-  // second after the kernel's start.
-  const double kernelStart = now - after / 86'400.0;
-  EXPECT_TRUE(IsDateTimeTextNear(component.cmpLastBoot(), kernelStart + 1 / 86'400.0, static_cast<int>(kSlack)))
-      << "cmpLastBoot '" << component.cmpLastBoot() << "', the kernel's start "
-      << platform::DateTimeToStr(kernelStart);
+  // second after the counter's start.
+  const double counterStart = wallBefore - counter / 86'400.0;
+  EXPECT_TRUE(IsDateTimeTextNear(component.cmpLastBoot(), counterStart + 1 / 86'400.0,
+                                 static_cast<int>(Slack(counter))))
+      << "cmpLastBoot '" << component.cmpLastBoot() << "', the counter's start "
+      << platform::DateTimeToStr(counterStart);
+}
+
+TEST_F(HostUptime, IsTheKernelsUptimeWhereTheCounterStartedWithTheKernel) {
+  const double counter = CounterUptime();
+  if (!CounterStartedWithTheKernel(counter))
+    GTEST_SKIP() << "the time-stamp counter did not start with the kernel: it stands for " << counter
+                 << " s, the kernel has been up " << KernelUptime() << " s";
+  const double kernel = KernelUptime();
+  const sysinfo::TBriselSysInfo component(nullptr);
+  const double reported = SecondsOf(component.cmpBootTime());
+  ASSERT_GE(reported, 0) << component.cmpBootTime();
+  EXPECT_NEAR(reported, kernel, Slack(kernel)) << component.cmpBootTime();
 }
 
 // The report tool's "name: value" lines.
@@ -104,12 +142,12 @@ std::map<std::string, std::string> RunReport() {
   return properties;
 }
 
-TEST(HostUptimeReport, ShowsTheLastStartInTheUsersLocaleFormat) {
+TEST_F(HostUptime, ReportShowsTheLastStartInTheUsersLocaleFormat) {
   const CompiledLocale german("de_DE");
   if (!german.ok()) GTEST_SKIP() << "localedef cannot compile de_DE here (package locales)";
   const ScopedEnvironment path("LOCPATH", german.folder().c_str());
   const ScopedEnvironment all("LC_ALL", german.name().c_str());
-  const double before = KernelUptime();
+  const double counter = CounterUptime();
   const auto report = RunReport();
   ASSERT_TRUE(report.count("cmpLastBoot") == 1 && report.count("cmpBootTime") == 1) << "no report";
 
@@ -118,10 +156,9 @@ TEST(HostUptimeReport, ShowsTheLastStartInTheUsersLocaleFormat) {
       << report.at("cmpLastBoot");
   const double reported = SecondsOf(report.at("cmpBootTime"));
   ASSERT_GE(reported, 0) << report.at("cmpBootTime");
-  if (std::fabs(reported - before) > kSlack)
-    GTEST_SKIP() << "the time-stamp counter did not start with this machine: it gives " << reported
-                 << " s of uptime, the kernel " << before << " s";
-  EXPECT_NEAR(reported, before, kSlack + 2) << report.at("cmpBootTime");
+  // The tool starts after the counter was read here and takes its own
+  // second to calibrate.
+  EXPECT_NEAR(reported, counter, Slack(counter) + 2) << report.at("cmpBootTime");
 }
 
 }  // namespace

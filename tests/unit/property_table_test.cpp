@@ -21,31 +21,123 @@ class PropertyTableTest : public ::testing::Test {
   TBriselSysInfo component{nullptr};
 };
 
-TEST(PropertyTable, ListsTheSeventyEightPropertiesInPublishedOrder) {
+// How a property's accessors behave.
+enum class Accessor {
+  kBase,       // the base class's own: writes take effect
+  kStored,     // reads a kept value; writes are ignored
+  kMeasured,   // every read asks the machine afresh; writes are ignored
+  kSelecting,  // reads a kept value; a write selects what it names
+};
+
+struct PublishedRow {
+  std::string_view name;
+  PropertyType type;
+  Accessor accessor;
+};
+
+constexpr auto kComponentName = PropertyType::kComponentName;
+constexpr auto kString = PropertyType::kString;
+constexpr auto kInteger = PropertyType::kInteger;
+constexpr auto kWord = PropertyType::kWord;
+constexpr auto kExtended = PropertyType::kExtended;
+constexpr auto kBoolean = PropertyType::kBoolean;
+constexpr auto kChar = PropertyType::kChar;
+constexpr auto kBase = Accessor::kBase;
+constexpr auto kStored = Accessor::kStored;
+constexpr auto kMeasured = Accessor::kMeasured;
+constexpr auto kSelecting = Accessor::kSelecting;
+
+// Every published property in published order.
+// clang-format off
+constexpr PublishedRow kPublished[] = {
+    {"Name", kComponentName, kBase},
+    {"Tag", kInteger, kBase},
+    {"About", kString, kStored},
+    {"cmpName", kString, kStored},
+    {"cmpIPAddress", kString, kMeasured},
+    {"cmpLastBoot", kString, kStored},
+    {"cmpBootTime", kString, kStored},
+    {"cpuArchitecture", kWord, kStored},
+    {"cpuType", kInteger, kStored},
+    {"cpuActiveMask", kInteger, kStored},
+    {"cpuNumber", kInteger, kStored},
+    {"cpuLevel", kWord, kStored},
+    {"cpuRevision", kWord, kStored},
+    {"cpuVendor", kString, kStored},
+    {"cpuVendorID", kString, kStored},
+    {"cpuSpeed", kExtended, kMeasured},
+    {"osMajorVersion", kInteger, kStored},
+    {"osMinorVersion", kInteger, kStored},
+    {"osBuildNumber", kWord, kStored},
+    {"osPlatformId", kInteger, kStored},
+    {"osCSDVersion", kString, kStored},
+    {"osMinApplicationAddress", kInteger, kStored},
+    {"osMaxApplicationAddress", kInteger, kStored},
+    {"osVersionName", kString, kStored},
+    {"osUser", kString, kStored},
+    {"osSerial", kString, kStored},
+    {"osRegOrg", kString, kStored},
+    {"osRegUser", kString, kStored},
+    {"osTimeZone", kString, kStored},
+    {"vidAdapter", kString, kStored},
+    {"vidDAC", kString, kStored},
+    {"vidChip", kString, kStored},
+    {"vidMemory", kInteger, kStored},
+    {"vidHorzRes", kInteger, kStored},
+    {"vidVertRes", kInteger, kStored},
+    {"vidColorDepth", kInteger, kStored},
+    {"sndAdapter", kString, kStored},
+    {"sndWaveIn", kString, kStored},
+    {"sndWaveOut", kString, kStored},
+    {"sndMIDIIn", kString, kStored},
+    {"sndMIDIOut", kString, kStored},
+    {"sndAUX", kString, kStored},
+    {"sndMixer", kString, kStored},
+    {"prnName", kString, kStored},
+    {"monName", kString, kStored},
+    {"memTotalPhys", kInteger, kStored},
+    {"memFreePhys", kInteger, kStored},
+    {"memTotalVirtual", kInteger, kStored},
+    {"memFreeVirtual", kInteger, kStored},
+    {"memTotalPageFile", kInteger, kStored},
+    {"memFreePageFile", kInteger, kStored},
+    {"memMemUsage", kInteger, kStored},
+    {"memPageSize", kInteger, kStored},
+    {"memAllocationGranularity", kInteger, kStored},
+    {"dskMediaPresent", kBoolean, kStored},
+    {"dskDiskCount", kWord, kStored},
+    {"dskSign", kChar, kSelecting},
+    {"dskFreeSpace", kExtended, kStored},
+    {"dskTotalSpace", kExtended, kStored},
+    {"dskCompressed", kBoolean, kStored},
+    {"dskSectorsPerCluster", kInteger, kStored},
+    {"dskBytesPerSector", kInteger, kStored},
+    {"dskTotalClusters", kInteger, kStored},
+    {"dskFileSystem", kString, kStored},
+    {"dskSerialNumber", kInteger, kStored},
+    {"dskVolumeLabel", kString, kStored},
+    {"dskMediaType", kInteger, kStored},
+    {"dskAvailableDisks", kString, kStored},
+    {"biosName", kString, kStored},
+    {"biosCopyright", kString, kStored},
+    {"biosExtendedInfo", kString, kStored},
+    {"biosDate", kString, kStored},
+    {"biosVideoVersion", kString, kStored},
+    {"biosVideoDate", kString, kStored},
+    {"drxVersion", kString, kStored},
+    {"netAdapter", kString, kStored},
+    {"dbODBCVersion", kString, kStored},
+    {"dbBDEVersion", kString, kStored},
+};
+// clang-format on
+
+TEST(PropertyTable, ListsEveryPropertyInPublishedOrderWithItsType) {
   const auto properties = PublishedProperties();
-  ASSERT_EQ(properties.size(), 78u);
-  struct Row {
-    std::size_t index;
-    std::string_view name;
-    PropertyType type;
-  };
-  const Row anchors[] = {
-      {0, "Name", PropertyType::kComponentName}, {1, "Tag", PropertyType::kInteger},
-      {2, "About", PropertyType::kString},       {4, "cmpIPAddress", PropertyType::kString},
-      {7, "cpuArchitecture", PropertyType::kWord}, {15, "cpuSpeed", PropertyType::kExtended},
-      {18, "osBuildNumber", PropertyType::kWord}, {45, "memTotalPhys", PropertyType::kInteger},
-      {54, "dskMediaPresent", PropertyType::kBoolean}, {55, "dskDiskCount", PropertyType::kWord},
-      {56, "dskSign", PropertyType::kChar},      {57, "dskFreeSpace", PropertyType::kExtended},
-      {67, "dskAvailableDisks", PropertyType::kString}, {77, "dbBDEVersion", PropertyType::kString},
-  };
-  for (const Row& row : anchors) {
-    EXPECT_EQ(properties[row.index].name, row.name) << "row " << row.index + 1;
-    EXPECT_EQ(properties[row.index].type, row.type) << row.name;
+  ASSERT_EQ(properties.size(), std::size(kPublished));
+  for (std::size_t i = 0; i < properties.size(); ++i) {
+    EXPECT_EQ(properties[i].name, kPublished[i].name) << "row " << i + 1;
+    EXPECT_EQ(properties[i].type, kPublished[i].type) << "row " << i + 1 << ", " << kPublished[i].name;
   }
-  std::vector<std::string_view> names;
-  for (const auto& p : properties) names.push_back(p.name);
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "a name appears twice";
 }
 
 // A value of the property's type that differs from `current`.
@@ -68,12 +160,33 @@ PropertyValue OtherValue(PropertyType type, const PropertyValue& current) {
   return current;
 }
 
-TEST_F(PropertyTableTest, EveryWriteButDskSignLeavesTheValueReadUnchanged) {
-  for (const auto& property : PublishedProperties()) {
-    if (property.name == "Name" || property.name == "Tag" || property.name == "dskSign") continue;
+// Everything a read may ask of the machine: the processor, the kernel's
+// services and the sockets library.
+std::size_t MachineActivity(const platform::fake::FakeMachine& machine) {
+  return static_cast<std::size_t>(machine.processor.rdtscCount + machine.processor.cpuidCount) +
+         machine.kernel.calls.size() + machine.sockets.calls.size();
+}
+
+TEST_F(PropertyTableTest, EachAccessorReadsAndWritesAsItsKindDoes) {
+  const auto properties = PublishedProperties();
+  ASSERT_EQ(properties.size(), std::size(kPublished));
+  for (std::size_t i = 0; i < properties.size(); ++i) {
+    const PublishedProperty& property = properties[i];
+    const Accessor accessor = kPublished[i].accessor;
+    SCOPED_TRACE(std::string(property.name));
+
+    const std::size_t activity = MachineActivity(machine);
     const PropertyValue before = property.read(component);
-    property.write(component, OtherValue(property.type, before));
-    EXPECT_EQ(property.read(component), before) << property.name;
+    EXPECT_EQ(MachineActivity(machine) != activity, accessor == kMeasured) << "whether a read asks the machine";
+
+    const PropertyValue written = OtherValue(property.type, before);
+    property.write(component, written);
+    const PropertyValue after = property.read(component);
+    if (accessor == kBase || accessor == kSelecting) {
+      EXPECT_EQ(after, written) << "a write takes effect";
+    } else if (accessor == kStored) {
+      EXPECT_EQ(after, before) << "a write is ignored";
+    }
   }
 }
 
