@@ -14,15 +14,25 @@ namespace {
 
 constexpr const char* kProgram = "velmar";
 
+// What Qt is given as the command line: the program's name alone, so that
+// none of Qt's own options (-qwindowtitle, -style, -reverse, -platform, ...)
+// can change the window. QApplication keeps references to both, so they
+// live as long as the process.
+int qtArgumentCount = 1;
+char qtProgramName[] = "velmar";
+char* qtArguments[] = {qtProgramName, nullptr};
+
 }  // namespace
 
-int main(int argc, char** argv) {
+// The monitor takes no command line: whatever arguments it is given are
+// ignored. Qt's environment variables still apply.
+int main() {
   if (const std::optional<std::string> missing = MissingDisplay()) {
     std::fprintf(stderr, "%s: %s\n", kProgram, missing->c_str());
     return 1;
   }
   std::optional<DisplayOpenGuard> guard(std::in_place, kProgram);
-  QApplication qt(argc, argv);
+  QApplication qt(qtArgumentCount, qtArguments);
   guard.reset();
 
   try {
