@@ -1,14 +1,21 @@
-// The report tool's text and JSON renderings.
+// The report tool's text and JSON renderings, in full and private.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/fake/fake_machine.h"
 #include "sysinfo/property_table.h"
+#include "tests/unit/snapshot_fixture.h"
 #include "tools/report_format.h"
 
 namespace {
+
+using report::Privacy;
+using velmar::testing::SnapshotTest;
 
 TEST(JsonString, EscapesWhatJsonRequiresAndKeepsEveryByte) {
   const std::pair<std::string, std::string> cases[] = {
@@ -55,6 +62,165 @@ TEST_F(ReportTest, JsonReportWritesEachTypeAsJson) {
   EXPECT_TRUE(json.compare(boolean, 6, "false,") == 0 || json.compare(boolean, 5, "true,") == 0)
       << json.substr(boolean, 8);
   EXPECT_EQ(json.substr(json.size() - 3), "\n}\n");
+}
+
+TEST(WithSecretsMarked, ReplacesEveryOccurrenceAndNeverBreaksAMark) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> secrets;
+    std::string marked;
+  };
+  const Case cases[] = {
+      {"no secrets", "Debian host", {}, "Debian host"},
+      {"no match", "Debian host", {"zebra"}, "Debian host"},
+      {"whole text", "zebra", {"zebra"}, "<private>"},
+      {"every occurrence", "zebra\\zebra-printer on zebra", {"zebra"}, "<private>\\<private>-printer on <private>"},
+      {"case matters", "ZEBRA zebra", {"zebra"}, "ZEBRA <private>"},
+      {"longest first", "vm-data on vm", {"vm", "vm-data"}, "<private> on <private>"},
+      {"adjacent", "abab", {"ab"}, "<private><private>"},
+      {"a secret inside the mark", "private ate", {"ate", "private"}, "<private> <private>"},
+      {"a one-letter secret", "e-mail", {"e"}, "<private>-mail"},
+      {"empty secret ignored", "text", {"", "x"}, "te<private>t"},
+      {"empty text", "", {"zebra"}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(report::WithSecretsMarked(c.text, c.secrets), c.marked) << c.what;
+}
+
+// A misspelt name would hide nothing.
+TEST(IdentifyingProperties, AreAllPublished) {
+  for (const std::string_view name : report::IdentifyingProperties())
+    EXPECT_NE(sysinfo::FindProperty(name), nullptr) << name;
+}
+
+bool IsIdentifying(std::string_view name) {
+  const auto names = report::IdentifyingProperties();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// "name: value" lines by name.
+std::map<std::string, std::string> PlainLines(const std::string& plain) {
+  std::map<std::string, std::string> lines;
+  std::istringstream in(plain);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t colon = line.find(": ");
+    lines[line.substr(0, colon)] = line.substr(colon + 2);
+  }
+  return lines;
+}
+
+// An NT workstation whose names, address, registration, serials and volume
+// label are distinctive, and whose host and user names also appear inside
+// the component's name, the printer, the version name and the adapter.
+class PrivateReportTest : public SnapshotTest {
+ protected:
+  static constexpr const char* kHost = "ZEBRA-HOST-91";
+  static constexpr const char* kUser = "quokka.user";
+  static constexpr const char* kSerialNumberText = "2050726941";  // 0x7A3B9C1D
+
+  PrivateReportTest() {
+    machine.system.platformId = platform::VER_PLATFORM_WIN32_NT;
+    machine.accounts.userName = kUser;
+    machine.sockets.hostName = "zebra-host-91.lan";
+    machine.sockets.hosts["zebra-host-91.lan"] = {{203, 0, 113, 77}};
+    platform::fake::FakeDrive disk;
+    disk.totalClusters = 1000;
+    disk.freeClusters = 10;
+    disk.volumeName = "VOLQUIXOTE";
+    disk.serialNumber = 0x7A3B9C1D;
+    machine.drives.drives['C'] = disk;
+    machine.spooler.printers = {{"\\\\ZEBRA-HOST-91\\Laser", "\\\\ZEBRA-HOST-91\\Laser"}};
+    machine.spooler.defaultPrinter = platform::DEFAULT_PRINTER{"\\\\ZEBRA-HOST-91\\Laser", ""};
+    Registry(R"reg(
+      [SYSTEM\CurrentControlSet\Control\ComputerName\ActiveComputerName]
+      "ComputerName"="ZEBRA-HOST-91"
+      [SOFTWARE\Microsoft\Windows NT\CurrentVersion]
+      "RegisteredOrganization"="Fjordline Widgets"
+      "RegisteredOwner"="Marguerite Oyelaran"
+      "CurrentType"="Uniprocessor Free for quokka.user"
+      "ProductID"="77777-OEM-9999999-55555"
+      [SOFTWARE\Microsoft\Windows NT\CurrentVersion\NetworkCards\1]
+      "Description"="Adapter of ZEBRA-HOST-91 at 203.0.113.77"
+    )reg");
+    Component().SetName(kUser);
+  }
+
+  const std::vector<std::string> secrets_ = {kHost,
+                                             kUser,
+                                             "203.0.113.77",
+                                             "Fjordline Widgets",
+                                             "Marguerite Oyelaran",
+                                             "77777-OEM-9999999-55555",
+                                             "VOLQUIXOTE",
+                                             kSerialNumberText};
+};
+
+TEST_F(PrivateReportTest, ScriptedMachineIsAsIntended) {
+  const auto full = PlainLines(report::PlainReport(Component()));
+  EXPECT_EQ(full.at("cmpName"), kHost);
+  EXPECT_EQ(full.at("osUser"), kUser);
+  EXPECT_EQ(full.at("cmpIPAddress"), "203.0.113.77");
+  EXPECT_EQ(full.at("osRegOrg"), "Fjordline Widgets");
+  EXPECT_EQ(full.at("osRegUser"), "Marguerite Oyelaran");
+  EXPECT_EQ(full.at("osSerial"), "77777-OEM-9999999-55555");
+  EXPECT_EQ(full.at("dskVolumeLabel"), "VOLQUIXOTE");
+  EXPECT_EQ(full.at("dskSerialNumber"), kSerialNumberText);
+  EXPECT_EQ(full.at("Name"), kUser);
+  EXPECT_EQ(full.at("prnName"), "\\\\ZEBRA-HOST-91\\Laser");
+  EXPECT_EQ(full.at("osVersionName"), "Uniprocessor Free for quokka.user");
+  EXPECT_EQ(full.at("netAdapter"), "Adapter of ZEBRA-HOST-91 at 203.0.113.77");
+}
+
+TEST_F(PrivateReportTest, NothingIdentifyingIsLeftInEitherFormat) {
+  for (const std::string& out : {report::PlainReport(Component(), Privacy::kHideIdentifying),
+                                 report::JsonReport(Component(), Privacy::kHideIdentifying)}) {
+    for (const std::string& secret : secrets_) EXPECT_EQ(out.find(secret), std::string::npos) << secret << "\n" << out;
+  }
+}
+
+TEST_F(PrivateReportTest, PlainReportMarksTheHiddenAndLeavesTheRestAlone) {
+  const auto full = PlainLines(report::PlainReport(Component()));
+  const auto hidden = PlainLines(report::PlainReport(Component(), Privacy::kHideIdentifying));
+  const std::map<std::string, std::string> marked = {
+      {"Name", "<private>"},
+      {"prnName", "\\\\<private>\\Laser"},
+      {"osVersionName", "Uniprocessor Free for <private>"},
+      {"netAdapter", "Adapter of <private> at <private>"},
+  };
+  ASSERT_EQ(hidden.size(), full.size());
+  for (const auto& [name, value] : full) {
+    SCOPED_TRACE(name);
+    if (IsIdentifying(name)) EXPECT_EQ(hidden.at(name), "<private>");
+    else if (marked.count(name) != 0) EXPECT_EQ(hidden.at(name), marked.at(name));
+    else EXPECT_EQ(hidden.at(name), value);
+  }
+}
+
+TEST_F(PrivateReportTest, JsonReportHidesEvenTheNumberBehindAString) {
+  const std::string json = report::JsonReport(Component(), Privacy::kHideIdentifying);
+  for (const std::string_view name : report::IdentifyingProperties())
+    EXPECT_NE(json.find("\n  \"" + std::string(name) + "\": \"<private>\""), std::string::npos) << name;
+  EXPECT_NE(json.find("\n  \"prnName\": \"\\\\\\\\<private>\\\\Laser\",\n"), std::string::npos);
+  EXPECT_NE(json.find("\n  \"Tag\": 0,\n"), std::string::npos);
+  const std::string full = report::JsonReport(Component());
+  EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), std::count(full.begin(), full.end(), '\n'));
+}
+
+// Nothing registered, no computer name, a disk without a label: the empty
+// texts stay empty, as there is nothing to hide; the serial number, 0 here,
+// is hidden all the same.
+class UnnamedMachineReportTest : public SnapshotTest {};
+
+TEST_F(UnnamedMachineReportTest, PrivateReportLeavesEmptyTextsEmptyAndHidesTheSerialNumber) {
+  machine.drives.drives['C'] = platform::fake::FakeDrive{};
+  const auto hidden = PlainLines(report::PlainReport(Component(), Privacy::kHideIdentifying));
+  for (const char* name : {"cmpName", "osRegOrg", "osRegUser", "osSerial", "dskVolumeLabel"})
+    EXPECT_EQ(hidden.at(name), "") << name;
+  EXPECT_EQ(hidden.at("dskSerialNumber"), "<private>");
+  EXPECT_EQ(hidden.at("osUser"), "<private>");
+  const std::string json = report::JsonReport(Component(), Privacy::kHideIdentifying);
+  EXPECT_NE(json.find("\n  \"osRegOrg\": \"\",\n"), std::string::npos);
+  EXPECT_NE(json.find("\n  \"dskSerialNumber\": \"<private>\",\n"), std::string::npos);
 }
 
 }  // namespace
