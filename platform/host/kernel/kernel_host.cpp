@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <map>
@@ -9,6 +10,7 @@
 
 #include "platform/host/host_services.h"
 #include "platform/host/kernel/priority_model.h"
+#include "platform/host/kernel/wake_lateness.h"
 
 namespace platform {
 namespace {
@@ -21,9 +23,6 @@ HANDLE const kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<std::intptr_
 HANDLE const kCurrentThread = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-2));
 
 constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
-// Sleep blocks until this long before its deadline and waits out the rest on
-// the clock, so that it returns at the deadline and not a scheduler tick late.
-constexpr std::int64_t kSpinNanoseconds = 1'500'000;
 
 std::int64_t MonotonicNanoseconds() {
   timespec ts{};
@@ -50,6 +49,43 @@ ThreadScheduling ReadScheduling() {
 }
 
 int MaxFifoPriority() { return sched_get_priority_max(SCHED_FIFO); }
+
+bool IsRealTimePolicy(int policy) { return policy == SCHED_FIFO || policy == SCHED_RR; }
+
+// 0 or the error number, as pthread_setschedparam answers.
+int SetPolicy(int policy, int rtPriority) {
+  sched_param param{};
+  param.sched_priority = rtPriority;
+  return pthread_setschedparam(pthread_self(), policy, &param);
+}
+
+// Puts the calling thread under SCHED_FIFO at the highest priority it may
+// have and returns that priority, or 0 where it may have none and keeps its
+// scheduling. Whether it holds the right to any priority is found by asking
+// for the maximum: the kernel's answer counts, not capability bits that a
+// user namespace need not honour. Refused, it asks for its allowance.
+int TakeHighestFifo(const ThreadScheduling& current) {
+  const int max = MaxFifoPriority();
+  rlimit limit{};
+  const rlim_t allowance = getrlimit(RLIMIT_RTPRIO, &limit) == 0 ? limit.rlim_cur : 0;
+  const int highest = host::HighestFifoPriorityAllowed(true, allowance, max);
+  if (highest > 0 && SetPolicy(SCHED_FIFO, highest) == 0) return highest;
+  int allowed = host::HighestFifoPriorityAllowed(false, allowance, max);
+  // A thread already real time above its allowance may stay there: asking
+  // for the highest it may have never lowers it.
+  if (IsRealTimePolicy(current.policy)) allowed = std::max(allowed, current.rtPriority);
+  if (allowed <= 0 || allowed == highest) return 0;
+  return SetPolicy(SCHED_FIFO, allowed) == 0 ? allowed : 0;
+}
+
+// What this thread's wake-ups have shown, kept apart for real-time and
+// time-shared scheduling: a real-time thread wakes within microseconds, a
+// time-shared one on busy cores may wait a time slice.
+host::WakeLateness& WakeLatenessOfThisThread() {
+  thread_local host::WakeLateness realTime;
+  thread_local host::WakeLateness timeShared;
+  return IsRealTimePolicy(sched_getscheduler(0)) ? realTime : timeShared;
+}
 
 class HostKernelServices final : public KernelServices {
  public:
@@ -112,28 +148,23 @@ class HostKernelServices final : public KernelServices {
 
     const auto left = book.schedulingOfPriority.find(priority);
     const bool restoring = left != book.schedulingOfPriority.end();
-    ThreadScheduling target = current;
-    if (restoring) {
-      target = left->second;
-    } else if (priority == THREAD_PRIORITY_TIME_CRITICAL && book.realTimeRequested) {
-      target.policy = SCHED_FIFO;
-      target.rtPriority = MaxFifoPriority();
-    } else if (priority == THREAD_PRIORITY_IDLE) {
-      target.policy = SCHED_IDLE;
-      target.rtPriority = 0;
-    } else if (current.policy != SCHED_OTHER && current.policy != SCHED_BATCH) {
-      target.policy = SCHED_OTHER;
-      target.rtPriority = 0;
-    }
-
-    if (!host::SamePolicy(target, current)) {
-      sched_param param{};
-      param.sched_priority = target.rtPriority;
-      if (pthread_setschedparam(pthread_self(), target.policy, &param) != 0) {
-        // A real-time policy the process may not have: the thread keeps the
-        // best it may have, the lowest niceness its class already gave it.
-        if (target.policy != SCHED_FIFO || restoring) return Fail(ERROR_ACCESS_DENIED);
-        return 1;
+    if (!restoring && priority == THREAD_PRIORITY_TIME_CRITICAL && book.realTimeRequested) {
+      // Without any real time the thread keeps the best it may have, the
+      // lowest niceness its class already gave it.
+      if (TakeHighestFifo(current) == 0) return 1;
+    } else {
+      ThreadScheduling target = current;
+      if (restoring) {
+        target = left->second;
+      } else if (priority == THREAD_PRIORITY_IDLE) {
+        target.policy = SCHED_IDLE;
+        target.rtPriority = 0;
+      } else if (current.policy != SCHED_OTHER && current.policy != SCHED_BATCH) {
+        target.policy = SCHED_OTHER;
+        target.rtPriority = 0;
+      }
+      if (!host::SamePolicy(target, current) && SetPolicy(target.policy, target.rtPriority) != 0) {
+        return Fail(ERROR_ACCESS_DENIED);
       }
     }
     if (restoring) book.schedulingOfPriority.erase(left);
@@ -148,13 +179,18 @@ class HostKernelServices final : public KernelServices {
       sched_yield();
       return;
     }
+    // Blocks until shortly before the deadline and waits out the rest on the
+    // clock, so that it returns at the deadline and not whenever the thread
+    // is woken; the margin is as long as this thread's wake-ups need.
     const std::int64_t deadline = start + std::int64_t{milliseconds} * 1'000'000;
-    const std::int64_t wake = deadline - kSpinNanoseconds;
+    host::WakeLateness& lateness = WakeLatenessOfThisThread();
+    const std::int64_t wake = deadline - lateness.SpinMarginNanoseconds();
     if (wake > start) {
       const timespec until{static_cast<time_t>(wake / kNanosecondsPerSecond),
                            static_cast<long>(wake % kNanosecondsPerSecond)};
       while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
       }
+      lateness.Observe(MonotonicNanoseconds() - wake);
     }
     while (MonotonicNanoseconds() < deadline) {
     }

@@ -40,6 +40,12 @@ int NiceOfPriorityClass(DWORD priorityClass) {
   }
 }
 
+int HighestFifoPriorityAllowed(bool privileged, rlim_t softLimit, int maxPriority) {
+  if (maxPriority <= 0) return 0;
+  if (privileged || softLimit == RLIM_INFINITY || softLimit >= static_cast<rlim_t>(maxPriority)) return maxPriority;
+  return static_cast<int>(softLimit);
+}
+
 int ThreadPriorityOfPolicy(int policy, int rtPriority, int maxRtPriority) {
   switch (policy) {
     case SCHED_FIFO:
