@@ -50,7 +50,7 @@ Options ParseOptions(int argc, char** argv) {
 }
 
 // Writes `text` to standard output: 0 when all of it reached its
-// destination, 1 when a write failed (a full disk, a closed pipe).
+// destination, 1 when a write failed (a full disk, say).
 int Print(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   const bool flushed = std::fflush(stdout) == 0;

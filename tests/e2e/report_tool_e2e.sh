@@ -1,0 +1,102 @@
+#!/bin/bash
+# The report tool's options on this machine: help and version texts, write
+# failures, unknown options, and a private report in which neither this
+# machine's names nor its addresses are left.
+#
+# usage: report_tool_e2e.sh SYSINFO_REPORT VERSION
+set -u
+tool=$1
+version=$2
+failures=0
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+
+pass() { echo "ok: $1"; }
+fail() {
+  echo "FAIL: $1"
+  failures=$((failures + 1))
+}
+
+# run ARGS...: runs the tool, its output in $out and $err, its status in $status.
+run() {
+  timeout 60 "$tool" "$@" >"$out" 2>"$err"
+  status=$?
+}
+
+run --help
+if [ "$status" -eq 0 ] && [ ! -s "$err" ]; then pass "--help exits 0"; else fail "--help: status $status"; fi
+for option in --json --private --help -h --version; do
+  grep -q -- "$option\b" "$out" || fail "the usage does not list $option"
+done
+run -h
+cmp -s <("$tool" --help) "$out" || fail "-h prints other than --help"
+
+run --version
+if [ "$status" -eq 0 ] && [ "$(cat "$out")" = "sysinfo-report $version" ]; then
+  pass "--version prints sysinfo-report $version"
+else
+  fail "--version: status $status, printed '$(cat "$out")'"
+fi
+
+# Every output to a full device: the write fails, and so must the tool.
+for args in --help -h --version "" --json "--private --json"; do
+  # shellcheck disable=SC2086
+  timeout 60 "$tool" $args >/dev/full 2>/dev/null
+  status=$?
+  if [ "$status" -ne 0 ]; then pass "'$args' to /dev/full exits $status"; else fail "'$args' to /dev/full exits 0"; fi
+done
+
+for args in --bogus -x --JSON extra "--json --bogus" "--help --bogus"; do
+  # shellcheck disable=SC2086
+  run $args
+  if [ "$status" -eq 2 ] && [ ! -s "$out" ] && grep -q "unknown option" "$err" && grep -q "^usage:" "$err"; then
+    pass "'$args' exits 2 with the usage on stderr"
+  else
+    fail "'$args': status $status, stdout $(wc -c <"$out") bytes, stderr: $(head -n 1 "$err")"
+  fi
+done
+
+# The private reports against the full one and this machine's own tools.
+full=$("$tool")
+address=$(sed -n 's/^cmpIPAddress: //p' <<<"$full")
+secrets=("$(hostname)" "$(id -un)")
+[ -n "$address" ] && secrets+=("$address")
+# shellcheck disable=SC2207
+secrets+=($(hostname -I 2>/dev/null))
+echo "checking for: ${secrets[*]}"
+
+for args in --private "--private --json" "--json --private"; do
+  # shellcheck disable=SC2086
+  run $args
+  [ "$status" -eq 0 ] || fail "'$args': status $status"
+  # What is left once every mark is taken out.
+  left=$(sed 's/<private>//g' "$out")
+  leaks=0
+  for secret in "${secrets[@]}"; do
+    if grep -qF -- "$secret" <<<"$left"; then
+      fail "'$args' shows '$secret':"
+      grep -F -- "$secret" <<<"$left"
+      leaks=$((leaks + 1))
+    fi
+  done
+  [ "$leaks" -eq 0 ] && pass "'$args' shows neither names nor addresses"
+done
+
+run --private
+[ "$(wc -l <"$out")" -eq "$(wc -l <<<"$full")" ] || fail "the private report has another number of lines"
+for name in cmpName osUser dskSerialNumber; do
+  grep -qx "$name: <private>" "$out" || fail "the private report does not hide $name: $(grep "^$name:" "$out")"
+done
+grep -qx "dskSign: C" "$out" || fail "the private report lacks dskSign: C"
+if command -v jq >/dev/null; then
+  run --private --json
+  if jq -e '.cmpName == "<private>" and .dskSerialNumber == "<private>" and (.cpuType | type) == "number"' \
+    "$out" >/dev/null; then
+    pass "the private JSON report is JSON, the serial number a string"
+  else
+    fail "the private JSON report: $(head -c 300 "$out")"
+  fi
+fi
+
+[ "$failures" -eq 0 ]
