@@ -62,7 +62,9 @@ TEST_F(QtApplicationTest, HandleIsTheMainFormsWindow) {
   EXPECT_EQ(application.Handle(), 0u);
   application.SetMainForm(&form);
   EXPECT_EQ(application.Handle(), static_cast<WindowHandle>(form.winId()));
-  application.FlashWindow(application.Handle(), true);  // offscreen: nothing to see, nothing breaks
+  // What the window manager makes of a flash is seen only on an X server
+  // (qt_application_x11_test.cpp); here it must merely do no harm.
+  application.FlashWindow(application.Handle(), true);
 }
 
 TEST_F(QtApplicationTest, ProcessMessagesHandlesWhatIsPendingAndReturns) {
