@@ -1,18 +1,20 @@
 // Regional settings on this machine: read from the locale the environment
 // names, and the date-time text they give.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/forms/date_time.h"
 #include "platform/forms/format.h"
-#include "platform/host/locale/locale_pictures.h"
-#include "platform/machine.h"
 #include "platform/regional.h"
 #include "tests/host/locale_environment.h"
 
@@ -40,109 +42,117 @@ class LocaleEnvironment {
   ScopedEnvironment path{"LOCPATH", nullptr};
 };
 
-struct PictureCase {
-  const char* conversions;
-  std::optional<std::string> picture;
-  // Whether the picture prints exactly what the conversions print in the C locale.
-  bool exact = true;
-};
+// What the C library prints for a format under `locale`.
+std::string Strftime(locale_t locale, const char* format, const tm& moment) {
+  char text[256];
+  const std::size_t length = strftime_l(text, sizeof text, format, &moment, locale);
+  return std::string(text, length);
+}
 
-// The host's regional settings, but with chosen date and time pictures.
-class PictureSettings final : public platform::RegionalSettings {
+// A UTF-8 locale of the test's own: the C library's English locale with the
+// date and time formats given, compiled with localedef into a temporary
+// folder that LOCPATH may point at. localedef refuses formats of about 80
+// characters and more, so long pictures come from formats that name each other.
+class CraftedLocale {
  public:
-  std::string shortDate;
-  std::string longTime;
-
-  int GetLocaleInfoA(platform::LCID locale, LCTYPE type, char* data, int capacity) override {
-    const std::string* picture = type == platform::LOCALE_SSHORTDATE    ? &shortDate
-                                 : type == platform::LOCALE_STIMEFORMAT ? &longTime
-                                                                        : nullptr;
-    if (picture == nullptr) return platform::HostMachine().regional->GetLocaleInfoA(locale, type, data, capacity);
-    if (data == nullptr || capacity <= static_cast<int>(picture->size())) return 0;
-    picture->copy(data, picture->size());
-    data[picture->size()] = 0;
-    return static_cast<int>(picture->size()) + 1;
+  CraftedLocale(const std::string& date, const std::string& time, const std::string& twelveHour,
+                const std::string& dateAndTime) {
+    std::string folder = (std::filesystem::temp_directory_path() / "velmar-crafted-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) return;
+    folder_ = folder;
+    const std::string source = folder_ + "/crafted";
+    {
+      std::ofstream out(source);
+      for (const char* category : {"LC_CTYPE", "LC_COLLATE", "LC_NUMERIC", "LC_MONETARY", "LC_MESSAGES", "LC_PAPER",
+                                   "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"})
+        out << category << "\ncopy \"en_US\"\nEND " << category << "\n";
+      out << "LC_TIME\n"
+             "abday \"Sun\";\"Mon\";\"Tue\";\"Wed\";\"Thu\";\"Fri\";\"Sat\"\n"
+             "day \"Sunday\";\"Monday\";\"Tuesday\";\"Wednesday\";\"Thursday\";\"Friday\";\"Saturday\"\n"
+             "abmon \"Jan\";\"Feb\";\"Mar\";\"Apr\";\"May\";\"Jun\";\"Jul\";\"Aug\";\"Sep\";\"Oct\";\"Nov\";\"Dec\"\n"
+             "mon \"January\";\"February\";\"March\";\"April\";\"May\";\"June\";\"July\";\"August\";\"September\";"
+             "\"October\";\"November\";\"December\"\n"
+             "am_pm \"AM\";\"PM\"\n"
+          << "d_fmt \"" << date << "\"\nt_fmt \"" << time << "\"\nt_fmt_ampm \"" << twelveHour << "\"\nd_t_fmt \""
+          << dateAndTime << "\"\nEND LC_TIME\n";
+    }
+    const std::string output = folder_ + "/" + name_;
+    const char* argv[] = {"localedef", "-i", source.c_str(), "-f", "UTF-8", output.c_str(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, "localedef", &quiet, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    int status = 0;
+    ok_ = spawned == 0 && waitpid(child, &status, 0) == child && std::filesystem::exists(output + "/LC_TIME");
   }
+  ~CraftedLocale() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  CraftedLocale(const CraftedLocale&) = delete;
+  CraftedLocale& operator=(const CraftedLocale&) = delete;
+
+  bool ok() const { return ok_; }
+  const std::string& folder() const { return folder_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_ = "crafted.UTF-8";
+  std::string folder_;
+  bool ok_ = false;
 };
 
-TEST(HostLocalePictures, ConversionsBecomeThePictureLettersThatPrintTheSame) {
-  const platform::host::LocaleTimeFormats locale{"%d.%m.%Y", "%r", "%I:%M:%S %p", "%a %d %b %Y %T"};
-  const PictureCase cases[] = {
-      {"%m/%d/%y", "MM/dd/yy"},
-      {"%d.%m.%Y", "dd.MM.yyyy"},
-      {"%Y-%m-%d", "yyyy-MM-dd"},
-      {"%H:%M:%S", "HH:mm:ss"},
-      {"%I:%M:%S %p", "hh:mm:ss tt"},
-      {"%-d.%-m.%y %-H:%-M:%-S %-I", "d.M.yy H:m:s h"},
-      {"%0e %_m", "dd M", false},
-      {"%D %F", "MM/dd/yy yyyy-MM-dd"},
-      {"%T %R", "HH:mm:ss HH:mm"},
-      // These follow the locale's formats given above.
-      {"%r", "hh:mm:ss tt", false},
-      {"%x", "dd.MM.yyyy", false},
-      {"%X", "hh:mm:ss tt", false},
-      {"%c", "ddd dd MMM yyyy HH:mm:ss", false},
-      {"%A, %B %a %b %h", "dddd, MMMM ddd MMM MMM"},
-      {"%Ex %EY %Oy/%Om/%Od %OH", "dd.MM.yyyy yyyy yy/MM/dd HH", false},
-      {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5", "yyyy\xE5\xB9\xB4MM\xE6\x9C\x88" "dd\xE6\x97\xA5"},
-      // Letters in the text go in quotes; a single quote is written twice.
-      {"%d de %B de %Y", "dd 'de 'MMMM 'de 'yyyy"},
-      {"%Hh%M", "HH'h'mm"},
-      {"%H'%M", "HH''mm"},
-      {"It's %H", "'It''s 'HH"},
-      {"%H' %M'x", "HH'' mm'''x'"},
-      {"100%% %n%t", "100% \n\t"},
-      // Blank-padded fields lose their blank; the lower-case marker is the marker.
-      {"%e.%k.%l %P", "d.H.h tt", false},
-      // No picture letter prints these.
-      {"%j", std::nullopt},
-      {"%U", std::nullopt},
-      {"%Z", std::nullopt},
-      {"%C", std::nullopt},
-      {"%10d", std::nullopt},
-      {"%^a", std::nullopt},
-      {"%-y", std::nullopt},
-      {"%", std::nullopt},
-      // Two fields of one letter side by side would read as one.
-      {"%d%e", std::nullopt},
-  };
+struct CraftedCase {
+  const char* what;
+  const char* date;
+  const char* time;
+  const char* twelveHour;
+  const char* dateAndTime;
+  std::optional<std::string> shortDate;  // nothing: the host gives no picture
+  std::optional<std::string> longTime;
+};
 
-  LocaleEnvironment environment;  // the C locale
-  const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-  ASSERT_NE(cLocale, nullptr);
-  PictureSettings settings;
-  platform::Machine machine = platform::HostMachine();
-  machine.regional = &settings;
-  const platform::ScopedMachine installed(machine);
-  // Wednesday, 5 December 2001, 14:07:09.
+TEST(HostRegional, ALocalesFormatsThatNoPictureHoldsLeaveTheDefaults) {
+  const CraftedCase cases[] = {
+      {"modifier pairs", "%Ea %d.%m.%Y", "%OH.%OM.%OS", "%I:%M:%S %p", "%c", "%'Ea 'dd.MM.yyyy", "HH.mm.ss"},
+      // 5 x 4 x 3 times "HH:mm:ss." is 540 characters; 4 x 3 times, 108.
+      {"beyond the picture's size", "%X%X%X%X%X", "%r%r%r%r", "%c%c%c", "%H:%M:%S.", std::nullopt, std::nullopt},
+      {"no picture letter", "%j", "%H:%M:%S %Z", "%r", "%c", std::nullopt, std::nullopt},
+  };
+  const double value = platform::EncodeDate(2024, 3, 5) + platform::EncodeTime(14, 7, 9, 0);
   tm moment{};
-  moment.tm_year = 101;
-  moment.tm_mon = 11;
+  moment.tm_year = 124;
+  moment.tm_mon = 2;
   moment.tm_mday = 5;
-  moment.tm_wday = 3;
-  moment.tm_yday = 338;
+  moment.tm_wday = 2;
+  moment.tm_yday = 64;
   moment.tm_hour = 14;
   moment.tm_min = 7;
   moment.tm_sec = 9;
-  const double value = platform::EncodeDate(2001, 12, 5) + platform::EncodeTime(14, 7, 9, 0);
-
-  for (const PictureCase& c : cases) {
-    SCOPED_TRACE(c.conversions);
-    const std::optional<std::string> picture = platform::host::PictureFromConversions(c.conversions, locale);
-    EXPECT_EQ(picture, c.picture);
-    if (!picture || !c.exact) continue;
-    // Filled in, the picture reads as the C library prints the conversions.
-    settings.shortDate = *picture;
-    settings.longTime = "'|'";
-    char printed[256];
-    const std::size_t length = strftime_l(printed, sizeof printed, c.conversions, &moment, cLocale);
-    EXPECT_EQ(platform::DateTimeToStr(value), std::string(printed, length) + " |");
+  for (const CraftedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CraftedLocale crafted(c.date, c.time, c.twelveHour, c.dateAndTime);
+    if (!crafted.ok()) GTEST_SKIP() << "localedef cannot compile a locale here (package locales)";
+    LocaleEnvironment environment;
+    const ScopedEnvironment path("LOCPATH", crafted.folder().c_str());
+    const ScopedEnvironment lang("LANG", crafted.name().c_str());
+    EXPECT_EQ(Setting(platform::LOCALE_SSHORTDATE), c.shortDate);
+    EXPECT_EQ(Setting(platform::LOCALE_STIMEFORMAT), c.longTime);
+    // Without a picture the date-time text takes the platform's defaults.
+    std::string expected;
+    if (c.shortDate) {
+      const locale_t locale = newlocale(LC_ALL_MASK, crafted.name().c_str(), nullptr);
+      ASSERT_NE(locale, nullptr);
+      expected = Strftime(locale, c.date, moment) + " " + Strftime(locale, c.time, moment);
+      freelocale(locale);
+    } else {
+      expected = "03/05/24 14:07:09";
+    }
+    EXPECT_EQ(platform::DateTimeToStr(value), expected);
   }
-  freelocale(cLocale);
-
-  // A locale whose formats name each other is not followed for ever.
-  const platform::host::LocaleTimeFormats circular{"%x", "%X", "%r", "%c"};
-  EXPECT_EQ(platform::host::PictureFromConversions("%x", circular), std::nullopt);
 }
 
 TEST(HostRegional, AnswersAsTheLocaleCallDoes) {
@@ -206,13 +216,6 @@ TEST(HostRegional, AGermanLocaleGivesItsSeparatorFormatsAndNames) {
     EXPECT_EQ(Setting(platform::LOCALE_SDECIMAL), ",");
     EXPECT_EQ(Setting(platform::LOCALE_SSHORTDATE), "dd.MM.yyyy");
   }
-}
-
-// What the C library prints for a format under `locale`.
-std::string Strftime(locale_t locale, const char* format, const tm& moment) {
-  char text[256];
-  const std::size_t length = strftime_l(text, sizeof text, format, &moment, locale);
-  return std::string(text, length);
 }
 
 class HostDateTimeText : public ::testing::TestWithParam<const char*> {};

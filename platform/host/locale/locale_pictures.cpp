@@ -1,5 +1,7 @@
 #include "platform/host/locale/locale_pictures.h"
 
+#include <array>
+
 namespace platform::host {
 namespace {
 
@@ -7,25 +9,45 @@ namespace {
 // is taken to refer to itself.
 constexpr int kMostNesting = 4;
 
+// The conversions the C library (glibc 2.36) takes after the modifiers E and
+// O. Before any other conversion it prints the pair as it stands, from the
+// "%" on ("%Ea", "%Od" after E, "%OY"); the conversions here that have no
+// picture letter (%EC, %Oj, %Oz, ...) are refused below all the same.
+constexpr std::string_view kTakenAfterE = "cCnpPrRstTuxXyYzZ%";
+constexpr std::string_view kTakenAfterO = "bBCdegGhHIjklmMnpPrRsStTuUVwWyzZ%";
+
 enum class Padding { Standard, None, Blank, Zero };
+
+// The locale's own formats a conversion may name, each followed at most once
+// a depth when it turns out to print nothing.
+enum class Named { TwelveHour, Date, Time, DateAndTime, Count };
 
 class PictureWriter {
  public:
-  void Literal(std::string_view text) { literal_ += text; }
+  // False once the picture can no longer fit: a literal becomes at least as
+  // many characters as it has.
+  bool Literal(std::string_view text) {
+    literal_ += text;
+    return picture_.size() + literal_.size() <= kMostPictureCharacters;
+  }
 
   // False when the letters would run into the same letter before them, which
-  // would read as one longer field.
+  // would read as one longer field, or when they do not fit.
   bool Letters(std::string_view letters) {
     Flush();
     if (!picture_.empty() && picture_.back() == letters.front()) return false;
     picture_ += letters;
-    return true;
+    return picture_.size() <= kMostPictureCharacters;
   }
 
-  std::string Finish() {
+  std::optional<std::string> Finish() {
     Flush();
+    if (picture_.size() > kMostPictureCharacters) return std::nullopt;
     return picture_;
   }
+
+  // What has been written so far, in characters of the format.
+  std::size_t Written() const { return picture_.size() + literal_.size(); }
 
  private:
   // Letters go in single quotes, so that none reads as a picture letter; a
@@ -63,38 +85,64 @@ const char* BlankPadded(Padding padding, const char* padded, const char* unpadde
   return padding == Padding::Zero ? padded : unpadded;
 }
 
-bool Convert(std::string_view format, const LocaleTimeFormats& locale, int nesting, PictureWriter& out) {
-  if (nesting > kMostNesting) return false;
-  std::size_t i = 0;
-  while (i < format.size()) {
-    if (format[i] != '%') {
-      out.Literal(format.substr(i, 1));
-      ++i;
-      continue;
-    }
-    ++i;
-    Padding padding = Padding::Standard;
-    for (; i < format.size(); ++i) {
-      const char flag = format[i];
-      if (flag == '-') {
-        padding = Padding::None;
-      } else if (flag == '_') {
-        padding = Padding::Blank;
-      } else if (flag == '0') {
-        padding = Padding::Zero;
-      } else if (flag == '^' || flag == '#') {
-        return false;  // case changes have no picture letter
-      } else {
-        break;
-      }
-    }
-    if (i < format.size() && format[i] >= '1' && format[i] <= '9') return false;  // a field width
-    if (i < format.size() && (format[i] == 'E' || format[i] == 'O')) ++i;
-    if (i >= format.size()) return false;
-    const char conversion = format[i++];
+bool TakesModifier(char modifier, char conversion) {
+  const std::string_view taken = modifier == 'E' ? kTakenAfterE : kTakenAfterO;
+  return taken.find(conversion) != std::string_view::npos;
+}
 
+class Converter {
+ public:
+  explicit Converter(const LocaleTimeFormats& locale) : locale_(locale) {}
+
+  bool Convert(std::string_view format, int nesting) {
+    if (nesting > kMostNesting) return false;
+    std::size_t i = 0;
+    while (i < format.size()) {
+      if (format[i] != '%') {
+        if (!out_.Literal(format.substr(i, 1))) return false;
+        ++i;
+        continue;
+      }
+      const std::size_t start = i++;
+      Padding padding = Padding::Standard;
+      bool changesCase = false;
+      for (; i < format.size(); ++i) {
+        const char flag = format[i];
+        if (flag == '-') {
+          padding = Padding::None;
+        } else if (flag == '_') {
+          padding = Padding::Blank;
+        } else if (flag == '0') {
+          padding = Padding::Zero;
+        } else if (flag == '^' || flag == '#') {
+          changesCase = true;
+        } else {
+          break;
+        }
+      }
+      bool hasWidth = false;
+      for (; i < format.size() && format[i] >= '0' && format[i] <= '9'; ++i) hasWidth = true;
+      char modifier = 0;
+      if (i < format.size() && (format[i] == 'E' || format[i] == 'O')) modifier = format[i++];
+      if (i >= format.size()) return false;
+      const char conversion = format[i++];
+      // Case changes and widths have no picture form, also where they would
+      // apply to a pair the library prints as it stands.
+      if (changesCase || hasWidth) return false;
+      if (modifier != 0 && !TakesModifier(modifier, conversion)) {
+        if (!out_.Literal(format.substr(start, i - start))) return false;
+        continue;
+      }
+      if (!Conversion(conversion, padding, nesting)) return false;
+    }
+    return true;
+  }
+
+  std::optional<std::string> Finish() { return out_.Finish(); }
+
+ private:
+  bool Conversion(char conversion, Padding padding, int nesting) {
     const char* letters = nullptr;
-    std::string_view nested;
     switch (conversion) {
       case 'a': letters = "ddd"; break;
       case 'A': letters = "dddd"; break;
@@ -118,34 +166,48 @@ bool Convert(std::string_view format, const LocaleTimeFormats& locale, int nesti
       case 'S': letters = Numeric(padding, "ss", "s"); break;
       case 'p':
       case 'P': letters = "tt"; break;
-      case 'D': nested = "%m/%d/%y"; break;
-      case 'F': nested = "%Y-%m-%d"; break;
-      case 'T': nested = "%H:%M:%S"; break;
-      case 'R': nested = "%H:%M"; break;
-      case 'r': nested = locale.timeTwelveHour; break;
-      case 'x': nested = locale.date; break;
-      case 'X': nested = locale.time; break;
-      case 'c': nested = locale.dateAndTime; break;
-      case 'n': out.Literal("\n"); continue;
-      case 't': out.Literal("\t"); continue;
-      case '%': out.Literal("%"); continue;
+      case 'D': return Convert("%m/%d/%y", nesting + 1);
+      case 'F': return Convert("%Y-%m-%d", nesting + 1);
+      case 'T': return Convert("%H:%M:%S", nesting + 1);
+      case 'R': return Convert("%H:%M", nesting + 1);
+      case 'r': return ConvertNamed(Named::TwelveHour, locale_.timeTwelveHour, nesting + 1);
+      case 'x': return ConvertNamed(Named::Date, locale_.date, nesting + 1);
+      case 'X': return ConvertNamed(Named::Time, locale_.time, nesting + 1);
+      case 'c': return ConvertNamed(Named::DateAndTime, locale_.dateAndTime, nesting + 1);
+      case 'n': return out_.Literal("\n");
+      case 't': return out_.Literal("\t");
+      case '%': return out_.Literal("%");
       default: return false;
     }
-    if (letters != nullptr) {
-      if (!out.Letters(letters)) return false;
-    } else if (!Convert(nested, locale, nesting + 1, out)) {
-      return false;
-    }
+    return out_.Letters(letters);
   }
-  return true;
-}
+
+  // One of the locale's formats in place of its conversion. Every other path
+  // through the locale's formats writes something, so the size bound ends it
+  // early; a format that writes nothing is not bounded by it, and is
+  // therefore followed only once a depth: it cannot fail elsewhere or change
+  // what is written, since its result depends on its depth alone.
+  bool ConvertNamed(Named which, std::string_view format, int nesting) {
+    if (nesting > kMostNesting) return false;
+    bool& writesNothing = writesNothing_[static_cast<std::size_t>(which)][static_cast<std::size_t>(nesting)];
+    if (writesNothing) return true;
+    const std::size_t before = out_.Written();
+    if (!Convert(format, nesting)) return false;
+    writesNothing = out_.Written() == before;
+    return true;
+  }
+
+  const LocaleTimeFormats& locale_;
+  PictureWriter out_;
+  std::array<std::array<bool, kMostNesting + 1>, static_cast<std::size_t>(Named::Count)> writesNothing_{};
+};
 
 }  // namespace
 
 std::optional<std::string> PictureFromConversions(std::string_view format, const LocaleTimeFormats& locale) {
-  PictureWriter out;
-  if (!Convert(format, locale, 0, out)) return std::nullopt;
-  return out.Finish();
+  Converter converter(locale);
+  if (!converter.Convert(format, 0)) return std::nullopt;
+  return converter.Finish();
 }
 
 }  // namespace platform::host
