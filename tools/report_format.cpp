@@ -29,7 +29,8 @@ struct ReportedProperty {
 
 // Every property read once, in published order (cmpIPAddress and cpuSpeed
 // look up and measure on every read). A private report hides the
-// identifying properties and marks their texts wherever else they appear.
+// identifying properties and marks their texts wherever else text appears;
+// the one-character drive letter is no text and stays as it is.
 std::vector<ReportedProperty> ReadProperties(const sysinfo::TBriselSysInfo& component, Privacy privacy) {
   std::vector<ReportedProperty> properties;
   for (const auto& property : sysinfo::PublishedProperties())

@@ -190,9 +190,8 @@ TEST_F(PrivateReportTest, PlainReportMarksTheHiddenAndLeavesTheRestAlone) {
   ASSERT_EQ(hidden.size(), full.size());
   for (const auto& [name, value] : full) {
     SCOPED_TRACE(name);
-    if (IsIdentifying(name)) EXPECT_EQ(hidden.at(name), "<private>");
-    else if (marked.count(name) != 0) EXPECT_EQ(hidden.at(name), marked.at(name));
-    else EXPECT_EQ(hidden.at(name), value);
+    const std::string expected = IsIdentifying(name) ? "<private>" : marked.count(name) != 0 ? marked.at(name) : value;
+    EXPECT_EQ(hidden.at(name), expected);
   }
 }
 
