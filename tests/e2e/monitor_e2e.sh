@@ -106,19 +106,40 @@ wait_for 2 full
 timeout 5 xdotool key --clearmodifiers ctrl+a || fail "could not select the threshold"
 timeout 5 xdotool type --delay 20 99999 || fail "could not type the threshold"
 sleep 0.2
-# From now on every tick raises the alarm, also while the monitor is active,
-# so a tick may take the activation back before xdotool sees the other
-# window active: that is the alarm already.
-timeout 5 xdotool windowactivate --sync "$other" || is_active "$monitor" ||
-  die "could not activate the other window"
+# From now on every tick raises the alarm. The test hands the activation to
+# the other window once and then leaves the monitor alone, so whatever the
+# window manager records of the monitor afterwards is the monitor's own doing:
+# taking the activation back, or asking for attention (which the window
+# manager records when it refuses the activation, and which a flash asks for;
+# activation takes it back at once). Both are caught as they happen, by
+# watching the root window's active window and the monitor's state.
+require_tools stdbuf
+spy() { stdbuf -oL xprop -spy "$@" 2>/dev/null; }
+spy -root _NET_ACTIVE_WINDOW >"$work/active.log" &
+pids+=($!)
+spy -id "$monitor" _NET_WM_STATE >"$work/state.log" &
+pids+=($!)
+# Each spy first prints the value as it is.
+wait_for 5 test -s "$work/active.log" -a -s "$work/state.log" || die "cannot watch the window manager's records"
+grep -q DEMANDS_ATTENTION "$work/state.log" && die "the monitor asks for attention while it is active"
+# Without --sync: a tick may take the activation back before xdotool would
+# see the other window active.
+timeout 5 xdotool windowactivate "$other" || die "could not ask for the other window to be activated"
 alarmed=$(now)
-alarm_raised() {
-  is_active "$monitor" || xprop -id "$monitor" _NET_WM_STATE | grep -q _NET_WM_STATE_DEMANDS_ATTENTION
-}
+ids_in() { sed -n 's/.*window id # //p' "$1" | while read -r id; do echo $((id)); done; }
+# The active windows recorded after the first (the monitor, still active).
+later_actives() { ids_in "$work/active.log" | tail -n +2; }
+taken_back() { later_actives | grep -qx $((monitor)); }
+asked_attention() { grep -q _NET_WM_STATE_DEMANDS_ATTENTION "$work/state.log"; }
+alarm_raised() { taken_back || asked_attention; }
 # The next tick or the one after sees the monitor inactive and raises it.
 if wait_for 2 alarm_raised; then
-  if is_active "$monitor"; then how="brought to the front"; else how="asking for attention"; fi
-  pass "alarm within $(elapsed_ms "$alarmed") ms: the monitor is $how"
+  how=""
+  taken_back && how="took the activation back"
+  asked_attention && how="${how:+$how and }asked for attention"
+  pass "alarm within $(elapsed_ms "$alarmed") ms: the monitor $how"
+elif ! later_actives | grep -qx $((other)); then
+  fail "the other window never became active, so the alarm could not be seen: $(tr '\n' ' ' <"$work/active.log")"
 else
   fail "no alarm two seconds after going to the background with a threshold above the reading"
 fi
