@@ -1,14 +1,17 @@
-// Drives on this machine: drive C against df, the letters of the mapping,
-// and a RAM disk mounted in a private mount namespace.
+// Drives on this machine: drive C against df, drive C of a process that
+// cannot open the mount table, the letters of the mapping, and a RAM disk
+// mounted in a private mount namespace.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -69,8 +72,9 @@ TEST_F(HostDrives, DriveCIsTheRootFileSystemAsDfSeesIt) {
 
   EXPECT_EQ(component->dskSign(), 'C');
   EXPECT_TRUE(component->dskMediaPresent());
-  // Inside a chroot neither df nor the mount table knows the root's kind.
-  EXPECT_EQ(component->dskFileSystem(), before.type == "-" ? "" : Upper(before.type));
+  // Inside a chroot neither df nor the mount table knows the root's kind:
+  // the volume query fails, and the component shows "?".
+  EXPECT_EQ(component->dskFileSystem(), before.type == "-" ? "?" : Upper(before.type));
   // Counts of 2^31 clusters and more read negative, as on the platform;
   // df's figures apply below that.
   struct statvfs root {};
@@ -190,6 +194,34 @@ int RamDiskInPrivateNamespace() {
   if (component.dskFreeSpace() != size - 1024.0L * 1024) return fail(14, "free space not refreshed");
   ::unlink((point + "/payload").c_str());
   return 0;
+}
+
+// The child's verdict when every descriptor is taken, so that the mount
+// table cannot be opened: 0 when drive C keeps its sizes but shows "?" as
+// its file system, otherwise the number of the failed check.
+int DriveCWithoutDescriptors() {
+  TBriselSysInfo component(nullptr);  // its snapshot needs descriptors of its own
+  const rlimit few{16, 16};
+  if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return 2;
+  while (::dup(0) >= 0) {
+  }
+  if (errno != EMFILE) return 3;
+  SelectDrive(component, 'C');
+  if (!component.dskMediaPresent() || component.dskTotalSpace() <= 0) return 4;
+  if (component.dskFileSystem() != "?") return 5;
+  char name[20] = "";
+  if (platform::GetVolumeInformationA("C:\\", nullptr, 0, nullptr, nullptr, nullptr, name, sizeof name) != 0) return 6;
+  return 0;
+}
+
+TEST(HostDriveC, AMountTableThatCannotBeOpenedGivesNoFileSystemName) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(DriveCWithoutDescriptors());
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "check " << WEXITSTATUS(status) << " failed";
 }
 
 TEST(HostRamDisk, ANewRamDiskGetsALetterAndSelectingItRefreshesItsFacts) {

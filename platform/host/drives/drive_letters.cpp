@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -112,9 +111,11 @@ HostDrive MountedDrive(char letter, UINT type, const MountEntry& mount, std::str
 
 class MachineProbe final : public DriveProbe {
  public:
+  explicit MachineProbe(SourceRoot root) : root_(std::move(root)) {}
+
   bool IsDirectory(const std::string& path) const override {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::stat(root_.PathOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   }
 
   std::string DiskOf(const MountEntry& mount) const override {
@@ -123,12 +124,13 @@ class MachineProbe final : public DriveProbe {
     // numbers), the device number the kernel lists for the mount.
     unsigned major = mount.major, minor = mount.minor;
     struct stat info {};
-    if (mount.source.compare(0, 5, "/dev/") == 0 && ::stat(mount.source.c_str(), &info) == 0 && S_ISBLK(info.st_mode)) {
+    if (mount.source.compare(0, 5, "/dev/") == 0 && ::stat(root_.PathOf(mount.source).c_str(), &info) == 0 &&
+        S_ISBLK(info.st_mode)) {
       major = ::major(info.st_rdev);
       minor = ::minor(info.st_rdev);
     }
     if (major == 0) return {};
-    const std::string node = "/sys/dev/block/" + std::to_string(major) + ":" + std::to_string(minor);
+    const std::string node = root_.PathOf("/sys/dev/block/" + std::to_string(major) + ":" + std::to_string(minor));
     char resolved[PATH_MAX];
     if (::realpath(node.c_str(), resolved) == nullptr) return {};
     std::string device(resolved);
@@ -138,18 +140,14 @@ class MachineProbe final : public DriveProbe {
   }
 
   bool IsRemovable(const std::string& disk) const override {
-    std::ifstream flag("/sys/block/" + disk + "/removable");
-    char value = 0;
-    return flag.get(value) && value == '1';
+    return root_.ReadLine("/sys/block/" + disk + "/removable") == "1";
   }
 
-  bool HasFloppy(int number) const override {
-    return ::access(("/sys/block/fd" + std::to_string(number)).c_str(), F_OK) == 0;
-  }
+  bool HasFloppy(int number) const override { return root_.Exists("/sys/block/fd" + std::to_string(number)); }
 
   std::optional<MountEntry> UnlistedRoot() const override {
     struct stat info {};
-    if (::stat("/", &info) != 0) return std::nullopt;
+    if (::stat(root_.PathOf("/").c_str(), &info) != 0) return std::nullopt;
     MountEntry root;
     root.major = ::major(info.st_dev);
     root.minor = ::minor(info.st_dev);
@@ -157,14 +155,19 @@ class MachineProbe final : public DriveProbe {
     root.mountPoint = "/";
     return root;
   }
+
+ private:
+  SourceRoot root_;
 };
 
 }  // namespace
 
 const DriveProbe& MachineDriveProbe() {
-  static const MachineProbe probe;
+  static const MachineProbe probe{SourceRoot()};
   return probe;
 }
+
+std::unique_ptr<DriveProbe> MachineDriveProbe(SourceRoot root) { return std::make_unique<MachineProbe>(std::move(root)); }
 
 std::vector<HostDrive> MapDriveLetters(const std::vector<MountEntry>& mounts, const DriveProbe& probe) {
   std::vector<HostDrive> drives;
@@ -237,7 +240,11 @@ std::vector<HostDrive> MapDriveLetters(const std::vector<MountEntry>& mounts, co
   return drives;
 }
 
-std::vector<HostDrive> CurrentHostDrives() { return MapDriveLetters(ReadMountTable(), MachineDriveProbe()); }
+std::vector<HostDrive> CurrentHostDrives() { return CurrentHostDrives(SourceRoot(), MachineDriveProbe()); }
+
+std::vector<HostDrive> CurrentHostDrives(const SourceRoot& root, const DriveProbe& probe) {
+  return MapDriveLetters(ReadMountTable(root), probe);
+}
 
 const HostDrive* FindDrive(const std::vector<HostDrive>& drives, char letter) {
   for (const HostDrive& drive : drives)

@@ -24,6 +24,7 @@
 // The table follows the mounts as they are at each call.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ class DriveProbe {
 
 // The probe that asks this machine: stat, /sys/dev/block and /sys/block.
 const DriveProbe& MachineDriveProbe();
+// The same below another source root: paths of the machine are read there.
+std::unique_ptr<DriveProbe> MachineDriveProbe(SourceRoot root);
 
 struct HostDrive {
   char letter = 0;
@@ -65,8 +68,9 @@ struct HostDrive {
 // The drives in letter order.
 std::vector<HostDrive> MapDriveLetters(const std::vector<MountEntry>& mounts, const DriveProbe& probe);
 
-// The drives of this machine now.
+// The drives of this machine now, or of the machine below `root`.
 std::vector<HostDrive> CurrentHostDrives();
+std::vector<HostDrive> CurrentHostDrives(const SourceRoot& root, const DriveProbe& probe);
 
 // The drive with that upper-case letter, or null.
 const HostDrive* FindDrive(const std::vector<HostDrive>& drives, char letter);

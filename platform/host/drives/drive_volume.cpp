@@ -5,7 +5,6 @@
 #include <sys/sysmacros.h>
 
 #include <cctype>
-#include <optional>
 
 namespace platform::host {
 namespace {
@@ -18,24 +17,25 @@ int HexValue(char c) {
 }
 
 // The device number of the block device a mount comes from.
-std::optional<dev_t> SourceDevice(const MountEntry& mount) {
+std::optional<dev_t> SourceDevice(const MountEntry& mount, const SourceRoot& root) {
   struct stat info {};
-  if (mount.source.compare(0, 5, "/dev/") == 0 && ::stat(mount.source.c_str(), &info) == 0 && S_ISBLK(info.st_mode))
+  if (mount.source.compare(0, 5, "/dev/") == 0 && ::stat(root.PathOf(mount.source).c_str(), &info) == 0 &&
+      S_ISBLK(info.st_mode))
     return info.st_rdev;
   if (mount.major != 0) return makedev(mount.major, mount.minor);
   return std::nullopt;
 }
 
 // The decoded name of the first link in `folder` that leads to `device`, if any.
-std::optional<std::string> LinkTo(const char* folder, dev_t device) {
-  DIR* directory = ::opendir(folder);
+std::optional<std::string> LinkTo(const std::string& folder, dev_t device) {
+  DIR* directory = ::opendir(folder.c_str());
   if (directory == nullptr) return std::nullopt;
   std::optional<std::string> found;
   while (const dirent* entry = ::readdir(directory)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct stat info {};
-    if (::stat((std::string(folder) + "/" + name).c_str(), &info) == 0 && S_ISBLK(info.st_mode) &&
+    if (::stat((folder + "/" + name).c_str(), &info) == 0 && S_ISBLK(info.st_mode) &&
         info.st_rdev == device) {
       found = DecodeDeviceLinkName(name);
       break;
@@ -83,17 +83,18 @@ DWORD SerialFromIdentifier(std::string_view identifier) {
   return value;
 }
 
-VolumeIdentity IdentifyVolume(const MountEntry& mount) {
+VolumeIdentity IdentifyVolume(const MountEntry& mount, const SourceRoot& root) {
   VolumeIdentity identity;
-  const std::optional<dev_t> device = SourceDevice(mount);
+  const std::optional<dev_t> device = SourceDevice(mount, root);
   if (!device) return identity;
-  if (auto label = LinkTo("/dev/disk/by-label", *device)) identity.label = std::move(*label);
-  if (auto uuid = LinkTo("/dev/disk/by-uuid", *device)) identity.serial = SerialFromIdentifier(*uuid);
+  if (auto label = LinkTo(root.PathOf("/dev/disk/by-label"), *device)) identity.label = std::move(*label);
+  if (auto uuid = LinkTo(root.PathOf("/dev/disk/by-uuid"), *device)) identity.serial = SerialFromIdentifier(*uuid);
   return identity;
 }
 
-std::string ReportedFileSystemName(const MountEntry& mount) {
+std::optional<std::string> ReportedFileSystemName(const MountEntry& mount) {
   std::string_view kind = mount.fileSystem;
+  if (kind.empty()) return std::nullopt;
   if (kind.substr(0, 5) == "fuse." && kind.size() > 5) kind.remove_prefix(5);
   std::string name;
   for (const char c : kind) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -3,6 +3,7 @@
 // and the file-system name as the drive reports it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,7 @@ struct VolumeIdentity {
 // /dev/disk/by-label and /dev/disk/by-uuid links. A file system on no block
 // device (tmpfs, a network share) and a machine without those links (a
 // container without udev) give an empty label and serial 0: nothing is made up.
-VolumeIdentity IdentifyVolume(const MountEntry& mount);
+VolumeIdentity IdentifyVolume(const MountEntry& mount, const SourceRoot& root = SourceRoot());
 
 // The 32-bit serial number in a file-system identifier as udev writes it:
 // "1A2B-3C4D" (FAT) is that number; sixteen hex digits (NTFS, a 64-bit
@@ -33,6 +34,8 @@ std::string DecodeDeviceLinkName(std::string_view name);
 
 // The file-system name a drive reports: Linux's name in upper case
 // ("EXT4", "TMPFS", "NFS4"), a FUSE file system by its own name ("SSHFS").
-std::string ReportedFileSystemName(const MountEntry& mount);
+// Nothing where the mount table gave no kind (the root in a chroot, or a
+// mount table that could not be read).
+std::optional<std::string> ReportedFileSystemName(const MountEntry& mount);
 
 }  // namespace platform::host

@@ -16,7 +16,12 @@
 //   and for file systems on no block device); the longest name the file
 //   system accepts; the flags case-sensitive and case-preserving (only
 //   case-preserving for the FAT kinds and SMB shares), read-only for a
-//   read-only mount, compressed for btrfs mounted with compression.
+//   read-only mount, compressed for btrfs mounted with compression. Where
+//   the mount table gives no kind for the drive (the root inside a chroot,
+//   whose mount is not listed; a mount table that cannot be opened, as when
+//   the process is out of file descriptors), the call fails: the platform
+//   answers the name, the flags and the longest name in one query of the file
+//   system, and fails the whole call when the file system does not answer.
 // - Error mode: kept for the process and answered back. Linux never asks
 //   the user to insert a disk, so the mode changes nothing else here.
 #include <sys/statvfs.h>
@@ -26,10 +31,15 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/drives.h"
 #include "platform/host/drives/drive_letters.h"
+#include "platform/host/drives/drive_services.h"
 #include "platform/host/drives/drive_volume.h"
 #include "platform/host/host_services.h"
 
@@ -60,17 +70,6 @@ void Copy(const std::string& name, char* buffer) {
   if (buffer != nullptr) std::memcpy(buffer, name.c_str(), name.size() + 1);
 }
 
-// The mounted drive of a root, with its file system's statistics.
-bool MountedStatistics(const char* rootPath, HostDrive& drive, struct statvfs& statistics) {
-  const char letter = DriveLetterOfRoot(rootPath);
-  if (letter == 0) return false;
-  const auto drives = host::CurrentHostDrives();
-  const HostDrive* found = host::FindDrive(drives, letter);
-  if (found == nullptr || !found->mounted) return false;  // no drive, or a floppy drive without a disk
-  drive = *found;
-  return ::statvfs(drive.mount.mountPoint.c_str(), &statistics) == 0;
-}
-
 DWORD FileSystemFlags(const HostDrive& drive, const struct statvfs& statistics) {
   const std::string_view kind = drive.mount.fileSystem;
   DWORD flags = FS_CASE_IS_PRESERVED;
@@ -85,10 +84,16 @@ DWORD FileSystemFlags(const HostDrive& drive, const struct statvfs& statistics) 
 
 class HostDriveServices final : public DriveServices {
  public:
+  // This machine's.
+  HostDriveServices() : probe_(host::MachineDriveProbe()) {}
+  // The machine's below `root`.
+  explicit HostDriveServices(host::SourceRoot root)
+      : root_(std::move(root)), ownProbe_(host::MachineDriveProbe(root_)), probe_(*ownProbe_) {}
+
   UINT GetDriveTypeA(const char* rootPath) override {
     const char letter = DriveLetterOfRoot(rootPath);
     if (letter == 0) return DRIVE_NO_ROOT_DIR;
-    const auto drives = host::CurrentHostDrives();
+    const auto drives = host::CurrentHostDrives(root_, probe_);
     const HostDrive* drive = host::FindDrive(drives, letter);
     return drive != nullptr ? drive->type : DRIVE_NO_ROOT_DIR;
   }
@@ -114,11 +119,12 @@ class HostDriveServices final : public DriveServices {
     HostDrive drive;
     struct statvfs statistics {};
     if (!MountedStatistics(rootPath, drive, statistics)) return 0;
-    const host::VolumeIdentity identity = host::IdentifyVolume(drive.mount);
-    const std::string name = host::ReportedFileSystemName(drive.mount);
-    if (!Fits(identity.label, volumeName, volumeNameSize) || !Fits(name, fileSystemName, fileSystemNameSize)) return 0;
+    const std::optional<std::string> name = host::ReportedFileSystemName(drive.mount);
+    if (!name) return 0;
+    const host::VolumeIdentity identity = host::IdentifyVolume(drive.mount, root_);
+    if (!Fits(identity.label, volumeName, volumeNameSize) || !Fits(*name, fileSystemName, fileSystemNameSize)) return 0;
     Copy(identity.label, volumeName);
-    Copy(name, fileSystemName);
+    Copy(*name, fileSystemName);
     Put(serialNumber, identity.serial);
     Put(maximumComponentLength, Capped(statistics.f_namemax));
     Put(fileSystemFlags, FileSystemFlags(drive, statistics));
@@ -128,6 +134,20 @@ class HostDriveServices final : public DriveServices {
   UINT SetErrorMode(UINT mode) override { return errorMode_.exchange(mode); }
 
  private:
+  // The mounted drive of a root, with its file system's statistics.
+  bool MountedStatistics(const char* rootPath, HostDrive& drive, struct statvfs& statistics) const {
+    const char letter = DriveLetterOfRoot(rootPath);
+    if (letter == 0) return false;
+    const auto drives = host::CurrentHostDrives(root_, probe_);
+    const HostDrive* found = host::FindDrive(drives, letter);
+    if (found == nullptr || !found->mounted) return false;  // no drive, or a floppy drive without a disk
+    drive = *found;
+    return ::statvfs(root_.PathOf(drive.mount.mountPoint).c_str(), &statistics) == 0;
+  }
+
+  host::SourceRoot root_;
+  std::unique_ptr<host::DriveProbe> ownProbe_;
+  const host::DriveProbe& probe_;
   std::atomic<UINT> errorMode_{0};
 };
 
@@ -137,5 +157,13 @@ DriveServices& HostDrives() {
   static HostDriveServices services;
   return services;
 }
+
+namespace host {
+
+std::unique_ptr<DriveServices> MakeHostDriveServices(SourceRoot root) {
+  return std::make_unique<HostDriveServices>(std::move(root));
+}
+
+}  // namespace host
 
 }  // namespace platform

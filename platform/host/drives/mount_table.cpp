@@ -1,8 +1,6 @@
 #include "platform/host/drives/mount_table.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace platform::host {
 namespace {
@@ -85,12 +83,12 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
   return entries;
 }
 
-std::vector<MountEntry> ReadMountTable() {
-  std::ifstream file("/proc/self/mountinfo");
-  if (!file) return {};
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseMountInfo(text.str());
+std::vector<MountEntry> ReadMountTable(const SourceRoot& root) {
+  // A machine with thousands of mounts (a host of many containers) still fits.
+  constexpr std::size_t kMostMountTableBytes = std::size_t{64} << 20;
+  const std::optional<std::string> text = root.ReadFile("/proc/self/mountinfo", kMostMountTableBytes);
+  if (!text) return {};
+  return ParseMountInfo(*text);
 }
 
 }  // namespace platform::host

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/source_root.h"
+
 namespace platform::host {
 
 struct MountEntry {
@@ -26,8 +28,9 @@ struct MountEntry {
 // are skipped; escaped characters (\040 for a blank) are decoded.
 std::vector<MountEntry> ParseMountInfo(std::string_view text);
 
-// This process's mount table; empty when it cannot be read.
-std::vector<MountEntry> ReadMountTable();
+// This process's mount table, /proc/self/mountinfo below `root`; empty when
+// it cannot be read.
+std::vector<MountEntry> ReadMountTable(const SourceRoot& root = SourceRoot());
 
 // Whether a comma-separated option list holds `name`, alone or as "name=...".
 bool HasOption(std::string_view options, std::string_view name);
