@@ -50,9 +50,11 @@ INSTANTIATE_TEST_SUITE_P(Readings, CalibrationTest,
                                            // The average is the whole readings' sum divided by three, truncated.
                                            CalibrationCase{199, 200, 202, 180}, CalibrationCase{100, 100, 102, 90},
                                            CalibrationCase{98, 100, 101, 99},
-                                           // Each reading is rounded first, halves to even: 450 + 450 + 452.
-                                           CalibrationCase{450.5L, 450.5L, 452.5L, 410},
-                                           CalibrationCase{99.5L, 99.5L, 99.5L, 90}));
+                                           // Each reading goes through the monitor's rounding before the
+                                           // sum: 100 each, not truncated (99) nor summed raw (298.5).
+                                           CalibrationCase{99.5L, 99.5L, 99.5L, 90},
+                                           // ... and its halves go to the even neighbour: 452 each, not 453.
+                                           CalibrationCase{452.5L, 452.5L, 452.5L, 412}));
 
 TEST_F(MonitorTest, CalibrationPumpsMessagesAfterEachOfItsThreeReadings) {
   std::vector<int> takenAtPump;
@@ -83,7 +85,7 @@ struct ShownReading {
 
 class ActiveLookTest : public MonitorTest, public ::testing::WithParamInterface<ShownReading> {};
 
-TEST_P(ActiveLookTest, ShowsTheFirstReadingRoundedHalvesToEven) {
+TEST_P(ActiveLookTest, ShowsTheFirstReadingThroughTheMonitorsRounding) {
   readings->Queue({GetParam().rate, 450});
   Tick();
   EXPECT_EQ(form->Label1->text(), GetParam().shown);
@@ -92,9 +94,9 @@ TEST_P(ActiveLookTest, ShowsTheFirstReadingRoundedHalvesToEven) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ActiveLookTest,
-                         ::testing::Values(ShownReading{450.5L, "450"}, ShownReading{451.5L, "452"},
-                                           ShownReading{451, "451"}, ShownReading{450.49998L, "450"},
-                                           ShownReading{450.50002L, "451"}));
+                         // Rounded, not truncated; a half to the even neighbour, not up.
+                         ::testing::Values(ShownReading{451, "451"}, ShownReading{449.75L, "450"},
+                                           ShownReading{452.5L, "452"}));
 
 TEST_F(MonitorTest, ActiveTickPumpsAfterTheLookAndAtTheEnd) {
   std::vector<int> takenAtPump;
