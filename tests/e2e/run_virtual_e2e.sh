@@ -1,0 +1,121 @@
+#!/bin/bash
+# Running the monitor where there is no display (scripts/run-virtual, which
+# scripts/run uses then): it says which virtual display the window is on and
+# which VNC port shows it, the port listens on the loopback interface only,
+# and both ways of stopping it, closing the window and Ctrl+C, leave no
+# process, port or file behind. Every wait is bounded.
+#
+# usage: run_virtual_e2e.sh VELMAR
+set -u
+
+velmar=$1
+run_virtual="$(cd "$(dirname "$0")/../.." && pwd)/scripts/run-virtual"
+work=$(mktemp -d)
+session=""
+
+# Job control: each run gets a process group of its own, as a command typed
+# in a terminal does, and keeps the default reaction to Ctrl+C's signal
+# (without it, a background job would ignore it).
+set -m
+
+cleanup() {
+  [ -n "$session" ] && kill -KILL -- "-$session" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+die() {
+  echo "FAIL: $*"
+  [ -s "$work/out" ] && sed 's/^/run-virtual: /' "$work/out"
+  exit 1
+}
+
+for tool in Xvfb openbox x11vnc xauth xprop xdotool wmctrl ss; do
+  command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup installs it)"
+done
+
+now() { date +%s%N; }
+wait_for() {
+  local deadline=$(($(now) + $1 * 1000000000))
+  shift
+  until "$@"; do
+    [ "$(now)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+group_gone() { ! pgrep -g "$session" >/dev/null; }
+told() { grep -q '^run: to stop' "$work/out"; }
+
+# start: runs the script on the built monitor; sets session (its process
+# group), display, xauthority and port from what it prints.
+start() {
+  "$run_virtual" "$velmar" >"$work/out" 2>&1 &
+  session=$!
+  wait_for 20 told || die "it never said how to stop it"
+  display=$(sed -n 's/^run: no display; .* virtual X display \(:[0-9]*\) .*/\1/p' "$work/out")
+  xauthority=$(sed -n 's/^run: programs here reach it with DISPLAY=[^ ]* XAUTHORITY=\(.*\)$/\1/p' "$work/out")
+  port=$(sed -n 's/^run: to see it, a VNC viewer on this machine at 127\.0\.0\.1 port \([0-9]*\) .*/\1/p' "$work/out")
+  [ -n "$display" ] && [ -n "$xauthority" ] && [ -n "$port" ] || die "no display, authority or port in what it printed"
+}
+
+on_display() { DISPLAY=$display XAUTHORITY=$xauthority "$@"; }
+find_monitor() {
+  monitor=$(on_display xdotool search --onlyvisible --name '^Velmar$' 2>/dev/null | head -n1)
+  [ -n "$monitor" ]
+}
+
+# stopped HOW: everything the run started is gone. (Whether the display's
+# number is free again says nothing: a test running beside this one may
+# already have taken it.)
+stopped() {
+  if wait_for 10 group_gone; then
+    pass "$1: no process of the run is left"
+  else
+    fail "$1: still running: $(pgrep -a -g "$session" | tr '\n' ';')"
+  fi
+  [ ! -e "$(dirname "$xauthority")" ] && pass "$1: its files are removed" || fail "$1: $(dirname "$xauthority") is left"
+  ss -ltnH "sport = :$port" | grep -q . && fail "$1: port $port still listens" || true
+}
+
+# --- where the window is, and the VNC port that shows it ---
+start
+sed 's/^/  | /' "$work/out"
+wait_for 20 find_monitor && pass "the monitor's window is on $display" || fail "no window titled Velmar on $display"
+listeners=$(ss -ltnH "sport = :$port" | awk '{print $4}')
+if [ -n "$listeners" ] && ! grep -qv "^127\.0\.0\.1:$port\$" <<<"$listeners"; then
+  pass "VNC port $port listens on 127.0.0.1 only"
+else
+  fail "VNC port $port listens on: $(tr '\n' ' ' <<<"$listeners")"
+fi
+# A VNC server greets every client with its protocol version.
+greeting=$(timeout 5 bash -c "exec 3<>/dev/tcp/127.0.0.1/$port && head -c 12 <&3")
+[[ "$greeting" == "RFB 0"* ]] && pass "port $port speaks VNC (${greeting%$'\n'})" || fail "port $port greets with '$greeting'"
+DISPLAY=$display XAUTHORITY=/dev/null xprop -root >/dev/null 2>&1 &&
+  fail "a client without the cookie can use $display" || pass "a client without the cookie cannot use $display"
+
+# --- closing the window stops it all ---
+timeout 5 env DISPLAY="$display" XAUTHORITY="$xauthority" wmctrl -i -c "$monitor" || fail "could not close the window"
+wait "$session"
+status=$?
+[ "$status" -eq 0 ] && pass "closing the window: the run ends with status 0" || fail "closing the window: status $status"
+stopped "closing the window"
+
+# --- Ctrl+C stops it all ---
+start
+wait_for 20 find_monitor || fail "no window titled Velmar on $display"
+# What a terminal does on Ctrl+C: the signal to the whole foreground group.
+kill -INT -- "-$session"
+wait "$session"
+status=$?
+[ "$status" -eq 130 ] && pass "Ctrl+C: the run ends with status 130" || fail "Ctrl+C: status $status"
+stopped "Ctrl+C"
+
+[ "$failures" -eq 0 ] || { sed 's/^/run-virtual: /' "$work/out"; exit 1; }
+echo "all checks passed"
