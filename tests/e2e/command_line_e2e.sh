@@ -50,7 +50,7 @@ stop_monitor
 started=$(now)
 "$velmar" "${arguments[@]}" >"$work/velmar.log" 2>&1 &
 velmar_pid=$!
-pids+=($velmar_pid)
+pids+=("$velmar_pid")
 find_any() {
   monitor=$(xdotool search --onlyvisible --pid "$velmar_pid" 2>/dev/null | head -n1)
   [ -n "$monitor" ]
@@ -75,7 +75,7 @@ stop_monitor
 # Twice the scale: the same window, twice as many pixels each way.
 QT_SCALE_FACTOR=2 "$velmar" "${arguments[@]}" >"$work/velmar.log" 2>&1 &
 velmar_pid=$!
-pids+=($velmar_pid)
+pids+=("$velmar_pid")
 wait_for 20 find_any || die "the monitor at scale 2 shows no window"
 [ "$(size_of "$monitor")" = "302x328" ] && pass "QT_SCALE_FACTOR=2 makes the client area 302 x 328" ||
   fail "at scale 2 the client area is $(size_of "$monitor")"
@@ -86,7 +86,7 @@ stop_monitor
 # argument (-platform xcb) takes it back.
 QT_QPA_PLATFORM=offscreen env -u DISPLAY -u WAYLAND_DISPLAY "$velmar" -platform xcb >"$work/velmar.log" 2>&1 &
 velmar_pid=$!
-pids+=($velmar_pid)
+pids+=("$velmar_pid")
 sleep 2
 if kill -0 "$velmar_pid" 2>/dev/null; then
   pass "QT_QPA_PLATFORM=offscreen runs the monitor without a display"

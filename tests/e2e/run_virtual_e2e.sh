@@ -56,7 +56,7 @@ told() { grep -q '^run: to stop' "$work/out"; }
 # start: runs the script on the built monitor; sets session (its process
 # group), display, xauthority and port from what it prints.
 start() {
-  "$run_virtual" "$velmar" >"$work/out" 2>&1 &
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$run_virtual" "$velmar" >"$work/out" 2>&1 &
   session=$!
   wait_for 20 told || die "it never said how to stop it"
   display=$(sed -n 's/^run: no display; .* virtual X display \(:[0-9]*\) .*/\1/p' "$work/out")
