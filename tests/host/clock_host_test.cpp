@@ -7,10 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 
+#include "platform/host/kernel/priority_model.h"
 #include "platform/kernel.h"
 #include "platform/processor.h"
 #include "sysinfo/brisel_sys_info.h"
@@ -39,15 +45,33 @@ Scheduling CurrentScheduling() {
 // on Linux, so nothing the body changes reaches the other tests.
 void OnOwnThread(const std::function<void()>& body) { std::thread(body).join(); }
 
-// Runs `body` in a child process and expects it to exit with status 0.
-void InChildProcess(const std::function<int()>& body) {
+// The exit status a child process gives for "the state to test could not be
+// set up here".
+constexpr int kCannotSetUp = 77;
+
+// Runs `body` in a child process and returns its exit status (-1 if it did
+// not exit).
+int ExitStatusInChildProcess(const std::function<int()>& body) {
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return -1;
   if (child == 0) _exit(body());
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Runs `body` in a child process and expects it to exit with status 0.
+void InChildProcess(const std::function<int()>& body) { EXPECT_EQ(ExitStatusInChildProcess(body), 0); }
+
+// Whether the calling thread holds CAP_SYS_NICE, the right to any real-time
+// priority, in its effective set.
+bool HoldsSysNice() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("CapEff:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> 23 & 1) != 0;
+  }
+  return true;  // unknown: taken as held, so that the caller does not rely on its absence
 }
 
 std::int64_t MonotonicNanoseconds() {
@@ -137,7 +161,13 @@ TEST_F(HostPriority, RealTimeWithATimeCriticalThreadIsFifoWherePermitted) {
     ASSERT_NE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL), 0);
     const Scheduling during = CurrentScheduling();
     if (during.policy == SCHED_FIFO) {
-      EXPECT_EQ(during.rtPriority, sched_get_priority_max(SCHED_FIFO));
+      // The maximum, or without the right to it the whole allowance.
+      const int max = sched_get_priority_max(SCHED_FIFO);
+      rlimit allowance{};
+      ASSERT_EQ(getrlimit(RLIMIT_RTPRIO, &allowance), 0);
+      if (during.rtPriority != max) {
+        EXPECT_EQ(during.rtPriority, host::HighestFifoPriorityAllowed(false, allowance.rlim_cur, max));
+      }
       EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_TIME_CRITICAL);
     } else {
       // Not permitted here: the thread keeps its policy, at most gains
@@ -156,6 +186,106 @@ TEST_F(HostPriority, RealTimeWithATimeCriticalThreadIsFifoWherePermitted) {
     EXPECT_EQ(CurrentScheduling(), before);
   });
 }
+
+// A thread without the right to any real-time priority, in a child process:
+// an ordinary user with `allowance` as its RLIMIT_RTPRIO. kCannotSetUp where
+// this machine cannot give that state.
+int BecomeOrdinaryUserWithAllowance(rlim_t allowance) {
+  if (geteuid() == 0) {
+    // Real time at all: a control group without real-time runtime refuses
+    // it even to root, and then no allowance could be seen at work.
+    sched_param param{};
+    param.sched_priority = 1;
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0) return kCannotSetUp;
+    param.sched_priority = 0;
+    if (pthread_setschedparam(pthread_self(), SCHED_OTHER, &param) != 0) return kCannotSetUp;
+  }
+  const rlimit limit{allowance, allowance};
+  if (setrlimit(RLIMIT_RTPRIO, &limit) != 0) return kCannotSetUp;
+  if (geteuid() == 0 && setuid(65534) != 0) return kCannotSetUp;
+  if (HoldsSysNice()) return kCannotSetUp;
+  return 0;
+}
+
+// The highest real-time priority the calling thread's reading of cpuSpeed
+// ran at, watched from a second thread; 0 if it never ran in real time.
+int HighestFifoPriorityOfAReading(sysinfo::TBriselSysInfo& component) {
+  const pid_t reader = gettid();
+  std::atomic<bool> done{false};
+  std::atomic<int> highest{0};
+  std::thread watcher([&] {
+    while (!done) {
+      sched_param param{};
+      if (sched_getscheduler(reader) == SCHED_FIFO && sched_getparam(reader, &param) == 0 &&
+          param.sched_priority > highest) {
+        highest = param.sched_priority;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  });
+  component.cpuSpeed();
+  done = true;
+  watcher.join();
+  return highest;
+}
+
+TEST_F(HostPriority, WithTheRightToAnyAReadingRunsAtTheMaximum) {
+  if (!HoldsSysNice()) GTEST_SKIP() << "this process may not have every real-time priority";
+  OnOwnThread([] {
+    const Scheduling before = CurrentScheduling();
+    EXPECT_EQ(HighestFifoPriorityOfAReading(*component), sched_get_priority_max(SCHED_FIFO));
+    EXPECT_EQ(CurrentScheduling(), before);
+  });
+}
+
+struct AllowanceCase {
+  const char* name;
+  rlim_t allowance;
+  int expectedFifo;  // 0: no real time; -1: the maximum
+};
+
+class HostRealTimeAllowance : public HostPriority, public ::testing::WithParamInterface<AllowanceCase> {};
+
+TEST_P(HostRealTimeAllowance, WithoutTheRightToAnyTheAllowanceIsTakenInFull) {
+  const AllowanceCase& c = GetParam();
+  const int expectedFifo = c.expectedFifo < 0 ? sched_get_priority_max(SCHED_FIFO) : c.expectedFifo;
+  const int status = ExitStatusInChildProcess([&] {
+    if (const int setUp = BecomeOrdinaryUserWithAllowance(c.allowance); setUp != 0) return setUp;
+    const Scheduling before = CurrentScheduling();
+    if (SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS) == 0) return 10;
+    if (SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL) == 0) return 11;
+    const Scheduling during = CurrentScheduling();
+    if (expectedFifo == 0 ? !(during == before) : during.policy != SCHED_FIFO || during.rtPriority != expectedFifo) {
+      std::fprintf(stderr, "policy %d at %d\n", during.policy, during.rtPriority);
+      return 12;
+    }
+    // What was granted reads back as what was asked for, and setting what
+    // was read before puts back exactly what there was.
+    const int expectedRead = expectedFifo == 0 ? THREAD_PRIORITY_NORMAL : THREAD_PRIORITY_TIME_CRITICAL;
+    if (GetThreadPriority(GetCurrentThread()) != expectedRead) return 13;
+    if (SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL) == 0) return 14;
+    if (SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS) == 0) return 15;
+    if (!(CurrentScheduling() == before)) return 16;
+    if (GetThreadPriority(GetCurrentThread()) != THREAD_PRIORITY_NORMAL) return 17;
+    // A reading of the clock runs at that priority and leaves none behind.
+    const int seen = HighestFifoPriorityOfAReading(*component);
+    if (seen != expectedFifo) {
+      std::fprintf(stderr, "the reading ran at FIFO %d\n", seen);
+      return 18;
+    }
+    if (!(CurrentScheduling() == before)) return 19;
+    return 0;
+  });
+  // Raising the hard limit takes CAP_SYS_RESOURCE, which even root may lack.
+  if (status == kCannotSetUp) GTEST_SKIP() << "cannot become an ordinary user with this real-time allowance here";
+  EXPECT_EQ(status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Allowances, HostRealTimeAllowance,
+                         ::testing::Values(AllowanceCase{"None", 0, 0}, AllowanceCase{"One", 1, 1},
+                                           AllowanceCase{"Fifty", 50, 50},
+                                           AllowanceCase{"Unlimited", RLIM_INFINITY, -1}),
+                         [](const ::testing::TestParamInfo<AllowanceCase>& p) { return p.param.name; });
 
 TEST(HostPriorityRefusal, ARefusedRequestFailsAndChangesNothing) {
   InChildProcess([] {

@@ -78,14 +78,13 @@ int TakeHighestFifo(const ThreadScheduling& current) {
   return SetPolicy(SCHED_FIFO, allowed) == 0 ? allowed : 0;
 }
 
-// What this thread's wake-ups have shown, kept apart for real-time and
-// time-shared scheduling: a real-time thread wakes within microseconds, a
-// time-shared one on busy cores may wait a time slice.
-host::WakeLateness& WakeLatenessOfThisThread() {
-  thread_local host::WakeLateness realTime;
-  thread_local host::WakeLateness timeShared;
-  return IsRealTimePolicy(sched_getscheduler(0)) ? realTime : timeShared;
-}
+// How late this thread's wake-ups came while it ran in real time, where they
+// come within a steady tenth of a millisecond or so. Time-shared wake-ups
+// have a tail that no record of recent ones foresees (a few in a thousand
+// come hundreds of microseconds to milliseconds later than the latest of the
+// 32 before them, idle or busy): a time-shared sleep keeps the full margin,
+// which the rare ones stay within.
+thread_local host::WakeLateness realTimeLateness;
 
 class HostKernelServices final : public KernelServices {
  public:
@@ -181,16 +180,18 @@ class HostKernelServices final : public KernelServices {
     }
     // Blocks until shortly before the deadline and waits out the rest on the
     // clock, so that it returns at the deadline and not whenever the thread
-    // is woken; the margin is as long as this thread's wake-ups need.
+    // is woken; in real time the margin is as long as its wake-ups need.
     const std::int64_t deadline = start + std::int64_t{milliseconds} * 1'000'000;
-    host::WakeLateness& lateness = WakeLatenessOfThisThread();
-    const std::int64_t wake = deadline - lateness.SpinMarginNanoseconds();
+    const bool realTime = IsRealTimePolicy(sched_getscheduler(0));
+    const std::int64_t margin =
+        realTime ? realTimeLateness.SpinMarginNanoseconds() : host::WakeLateness::kCeilingNanoseconds;
+    const std::int64_t wake = deadline - margin;
     if (wake > start) {
       const timespec until{static_cast<time_t>(wake / kNanosecondsPerSecond),
                            static_cast<long>(wake % kNanosecondsPerSecond)};
       while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
       }
-      lateness.Observe(MonotonicNanoseconds() - wake);
+      if (realTime) realTimeLateness.Observe(MonotonicNanoseconds() - wake);
     }
     while (MonotonicNanoseconds() < deadline) {
     }

@@ -5,10 +5,11 @@
 // it returns at the deadline and not whenever the thread is woken. Every
 // microsecond of spin is processor time, while a margin shorter than the
 // wake-up's lateness makes the sleep overshoot. The margin therefore follows
-// the lateness this thread's wake-ups have shown of late: the largest of the
+// the lateness the thread's wake-ups have shown of late: the largest of the
 // last few plus a safety amount, never below a floor and never above the
 // fixed margin that covers a scheduler tick. With nothing observed yet it is
-// that fixed margin.
+// that fixed margin. A plain record, fed by its caller: Sleep keeps one per
+// thread.
 #pragma once
 
 #include <array>
