@@ -1,0 +1,78 @@
+// How long Sleep spins before its deadline, from the lateness of the wake-ups
+// it has seen.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/host/kernel/wake_lateness.h"
+
+namespace {
+
+using platform::host::WakeLateness;
+
+constexpr std::int64_t kMicrosecond = 1'000;
+constexpr std::int64_t kFloor = WakeLateness::kFloorNanoseconds;
+constexpr std::int64_t kSafety = WakeLateness::kSafetyNanoseconds;
+constexpr std::int64_t kCeiling = WakeLateness::kCeilingNanoseconds;
+
+// Runs of wake-ups, each run `count` wake-ups `lateness` late.
+struct Run {
+  std::size_t count;
+  std::int64_t lateness;
+};
+std::vector<std::int64_t> Runs(std::initializer_list<Run> runs) {
+  std::vector<std::int64_t> sequence;
+  for (const Run& run : runs) sequence.insert(sequence.end(), run.count, run.lateness);
+  return sequence;
+}
+
+struct Case {
+  std::string what;
+  std::vector<std::int64_t> lateness;
+  std::int64_t expectedMargin;
+};
+
+class WakeLatenessTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WakeLatenessTest, TheMarginCoversTheLatestRecentWakeUpWithinItsBounds) {
+  WakeLateness model;
+  for (const std::int64_t lateness : GetParam().lateness) model.Observe(lateness);
+  EXPECT_EQ(model.SpinMarginNanoseconds(), GetParam().expectedMargin);
+}
+
+constexpr std::size_t kRecent = WakeLateness::kRecent;
+constexpr std::int64_t kOutlier = 800 * kMicrosecond;
+constexpr std::int64_t kTypical = 20 * kMicrosecond;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, WakeLatenessTest,
+    ::testing::Values(
+        Case{"nothing seen yet: the full margin", {}, kCeiling},
+        Case{"on time", {0}, kFloor},
+        Case{"prompt real-time wake-ups stay at the floor", {9 * kMicrosecond, 22 * kMicrosecond, 6 * kMicrosecond},
+             kFloor},
+        Case{"the latest of them counts, not the last", {60 * kMicrosecond, 130 * kMicrosecond, 70 * kMicrosecond},
+             130 * kMicrosecond + kSafety},
+        Case{"early counts as on time", {-5'000 * kMicrosecond}, kFloor},
+        Case{"a time slice late: the full margin", {20 * kMicrosecond, 4'000 * kMicrosecond}, kCeiling},
+        Case{"just below the ceiling", {kCeiling - kSafety - 1}, kCeiling - 1},
+        Case{"the largest lateness the clock can tell", {std::numeric_limits<std::int64_t>::max()}, kCeiling},
+        Case{"the most negative", {std::numeric_limits<std::int64_t>::min()}, kFloor},
+        Case{"an outlier is still remembered", Runs({{1, kOutlier}, {kRecent - 1, kTypical}}), kOutlier + kSafety},
+        Case{"an outlier is forgotten after enough wake-ups", Runs({{1, kOutlier}, {kRecent, kTypical}}), kFloor},
+        Case{"once the record is full, still remembered",
+             Runs({{kRecent + 5, kTypical}, {1, kOutlier}, {kRecent - 1, kTypical}}), kOutlier + kSafety},
+        Case{"once the record is full, forgotten in turn",
+             Runs({{kRecent + 5, kTypical}, {1, kOutlier}, {kRecent, kTypical}}), kFloor}),
+    [](const ::testing::TestParamInfo<Case>& c) {
+      std::string name;
+      for (const char letter : c.param.what) name += std::isalnum(static_cast<unsigned char>(letter)) ? letter : '_';
+      return name;
+    });
+
+}  // namespace
