@@ -2,7 +2,9 @@
 //
 // The reference is the time-stamp rate counted over one second against the
 // monotonic clock. Each of 40 reads is compared with it; the figures printed
-// are the median and worst relative error and the median wall time of a read.
+// are the median and worst relative error and the median wall time of a read,
+// then how far Sleep(50) overshoots, time-shared as a caller's thread runs
+// and in real time as a reading's sleeps run where the system allows it.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -29,23 +31,43 @@ double ReferenceStampRate(std::chrono::milliseconds span) {
   return static_cast<double>(stampEnd - stampStart) / seconds;
 }
 
-// How far past its deadline Sleep(50) returns, in microseconds: the span the
-// measurement divides by is taken to be exactly 50 ms.
-double SleepOvershootMicroseconds() {
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// How far past its deadline each of 20 calls of Sleep(50) returns, in
+// microseconds: the span the measurement divides by is taken to be exactly
+// 50 ms.
+std::vector<double> SleepOvershootsMicroseconds() {
   std::vector<double> overshoots;
   for (int i = 0; i < 20; ++i) {
     const auto start = Clock::now();
     platform::Sleep(50);
     overshoots.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() - 50'000);
   }
-  std::sort(overshoots.begin(), overshoots.end());
-  return overshoots[overshoots.size() / 2];
+  return overshoots;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+// The same with the priorities a reading takes, put back afterwards.
+std::vector<double> RealTimeSleepOvershootsMicroseconds() {
+  using namespace platform;
+  const DWORD priorityClass = GetPriorityClass(GetCurrentProcess());
+  const int threadPriority = GetThreadPriority(GetCurrentThread());
+  SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS);
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+  std::vector<double> overshoots = SleepOvershootsMicroseconds();
+  SetThreadPriority(GetCurrentThread(), threadPriority);
+  SetPriorityClass(GetCurrentProcess(), priorityClass);
+  return overshoots;
+}
+
+void PrintOvershoots(const char* what, const std::vector<double>& overshoots) {
+  const double median = Median(overshoots);
+  const double worst = *std::max_element(overshoots.begin(), overshoots.end());
+  std::printf("%s: median %.2f us = %.5f %%, worst %.2f us = %.5f %% of 50 ms\n", what, median, median / 500, worst,
+              worst / 500);
 }
 
 }  // namespace
@@ -69,7 +91,7 @@ int main() {
   std::printf("median relative error:     %.5f %%\n", Median(errors) * 100);
   std::printf("worst relative error:      %.5f %%\n", *std::max_element(errors.begin(), errors.end()) * 100);
   std::printf("median wall time of a read: %.3f ms\n", Median(wallTimes));
-  const double overshoot = SleepOvershootMicroseconds();
-  std::printf("median overshoot of Sleep(50): %.2f us = %.5f %% of 50 ms\n", overshoot, overshoot / 500);
+  PrintOvershoots("overshoot of Sleep(50), time-shared", SleepOvershootsMicroseconds());
+  PrintOvershoots("overshoot of Sleep(50), in real time", RealTimeSleepOvershootsMicroseconds());
   return 0;
 }
