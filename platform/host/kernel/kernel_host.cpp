@@ -82,8 +82,9 @@ int TakeHighestFifo(const ThreadScheduling& current) {
 // come within a steady tenth of a millisecond or so. Time-shared wake-ups
 // have a tail that no record of recent ones foresees (a few in a thousand
 // come hundreds of microseconds to milliseconds later than the latest of the
-// 32 before them, idle or busy): a time-shared sleep keeps the full margin,
-// which the rare ones stay within.
+// 32 before them, idle or busy); with a margin learnt from them the worst of
+// forty readings came out several times worse in one run of three. A
+// time-shared sleep keeps the full margin.
 thread_local host::WakeLateness realTimeLateness;
 
 class HostKernelServices final : public KernelServices {

@@ -9,7 +9,7 @@
 // last few plus a safety amount, never below a floor and never above the
 // fixed margin that covers a scheduler tick. With nothing observed yet it is
 // that fixed margin. A plain record, fed by its caller: Sleep keeps one per
-// thread.
+// thread for the sleeps it takes in real time.
 #pragma once
 
 #include <array>
