@@ -44,6 +44,22 @@ class ScopedEnvironment {
   std::optional<std::string> previous_;
 };
 
+// Compiles the UTF-8 locale `source`, a name from the C library's locale
+// sources (such as "de_DE") or a source file, with localedef into the folder
+// `output`, quietly. Whether localedef ran to its end; it may have warned.
+inline bool RunLocaledef(const std::string& source, const std::string& output) {
+  const char* argv[] = {"localedef", "-i", source.c_str(), "-f", "UTF-8", output.c_str(), nullptr};
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, "localedef", &quiet, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  int status = 0;
+  return spawned == 0 && waitpid(child, &status, 0) == child;
+}
+
 // The UTF-8 locale `language` (such as "de_DE") compiled with localedef from
 // the C library's locale sources into a temporary folder, removed again at
 // the end of the scope. Point LOCPATH at folder() to use it.
@@ -54,18 +70,9 @@ class CompiledLocale {
     if (mkdtemp(folder.data()) == nullptr) return;
     folder_ = folder;
     const std::string output = folder_ + "/" + name_;
-    const char* argv[] = {"localedef", "-i", language.c_str(), "-f", "UTF-8", output.c_str(), nullptr};
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, "localedef", &quiet, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    int status = 0;
     // localedef may warn and still write a usable locale; what counts is the result.
-    if (spawned == 0 && waitpid(child, &status, 0) == child)
-      ok_ = std::filesystem::exists(output + "/LC_TIME") && std::filesystem::exists(output + "/LC_NUMERIC");
+    ok_ = RunLocaledef(language, output) && std::filesystem::exists(output + "/LC_TIME") &&
+          std::filesystem::exists(output + "/LC_NUMERIC");
   }
   ~CompiledLocale() {
     std::error_code ignored;

@@ -1,11 +1,8 @@
 // Regional settings on this machine: read from the locale the environment
 // names, and the date-time text they give.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
 
 #include <filesystem>
@@ -77,16 +74,7 @@ class CraftedLocale {
           << dateAndTime << "\"\nEND LC_TIME\n";
     }
     const std::string output = folder_ + "/" + name_;
-    const char* argv[] = {"localedef", "-i", source.c_str(), "-f", "UTF-8", output.c_str(), nullptr};
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, "localedef", &quiet, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    int status = 0;
-    ok_ = spawned == 0 && waitpid(child, &status, 0) == child && std::filesystem::exists(output + "/LC_TIME");
+    ok_ = host_test::RunLocaledef(source, output) && std::filesystem::exists(output + "/LC_TIME");
   }
   ~CraftedLocale() {
     std::error_code ignored;
