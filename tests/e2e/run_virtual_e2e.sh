@@ -1,7 +1,8 @@
 #!/bin/bash
 # Running the monitor where there is no display (scripts/run-virtual, which
 # scripts/run uses then): it says which virtual display the window is on and
-# which VNC port shows it, the port listens on the loopback interface only,
+# which VNC port shows it, the port listens on the loopback interface only
+# and accepts only this user's clients,
 # and both ways of stopping it, closing the window and Ctrl+C, leave no
 # process, port or file behind. Every wait is bounded.
 #
@@ -94,9 +95,21 @@ if [ -n "$listeners" ] && ! grep -qv "^127\.0\.0\.1:$port\$" <<<"$listeners"; th
 else
   fail "VNC port $port listens on: $(tr '\n' ' ' <<<"$listeners")"
 fi
-# A VNC server greets every client with its protocol version.
+# A VNC server greets every client with its protocol version; once the
+# client has answered with its own, an accepted client is offered the ways to
+# authenticate (01 01: one, none needed) and a refused one is cut off.
 greeting=$(timeout 5 bash -c "exec 3<>/dev/tcp/127.0.0.1/$port && head -c 12 <&3")
 [[ "$greeting" == "RFB 0"* ]] && pass "port $port speaks VNC (${greeting%$'\n'})" || fail "port $port greets with '$greeting'"
+handshake="exec 3<>/dev/tcp/127.0.0.1/$port && head -c 12 <&3 >/dev/null && printf 'RFB 003.008\\n' >&3 &&
+  timeout 3 head -c 2 <&3 2>/dev/null | od -An -tx1 | tr -d ' '"
+offered=$(timeout 5 bash -c "$handshake")
+[ "$offered" = 0101 ] && pass "this user's VNC client is accepted" || fail "this user's VNC client is offered '$offered'"
+if command -v setpriv >/dev/null && [ "$(id -u)" -eq 0 ]; then
+  offered=$(timeout 5 setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c "$handshake")
+  [ -z "$offered" ] && pass "another user's VNC client is refused" || fail "another user's VNC client is offered '$offered'"
+else
+  echo "skip: another user's VNC client (needs root and setpriv to connect as nobody)"
+fi
 DISPLAY=$display XAUTHORITY=/dev/null xprop -root >/dev/null 2>&1 &&
   fail "a client without the cookie can use $display" || pass "a client without the cookie cannot use $display"
 
