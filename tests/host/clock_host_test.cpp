@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ostream>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -243,6 +244,8 @@ struct AllowanceCase {
   rlim_t allowance;
   int expectedFifo;  // 0: no real time; -1: the maximum
 };
+
+void PrintTo(const AllowanceCase& c, std::ostream* out) { *out << c.name; }
 
 class HostRealTimeAllowance : public HostPriority, public ::testing::WithParamInterface<AllowanceCase> {};
 
