@@ -9,12 +9,14 @@
 #include <optional>
 
 #include "platform/host/host_services.h"
+#include "platform/host/kernel/last_error.h"
 #include "platform/host/kernel/priority_model.h"
 #include "platform/host/kernel/wake_lateness.h"
 
 namespace platform {
 namespace {
 
+using host::FailWith;
 using host::ThreadScheduling;
 
 // The pseudo-handles GetCurrentProcess and GetCurrentThread hand out; as on
@@ -28,13 +30,6 @@ std::int64_t MonotonicNanoseconds() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return std::int64_t{ts.tv_sec} * kNanosecondsPerSecond + ts.tv_nsec;
-}
-
-thread_local DWORD lastError = ERROR_SUCCESS;
-
-BOOL Fail(DWORD error) {
-  lastError = error;
-  return 0;
 }
 
 ThreadScheduling ReadScheduling() {
@@ -93,21 +88,21 @@ class HostKernelServices final : public KernelServices {
   HANDLE GetCurrentThread() override { return kCurrentThread; }
 
   DWORD GetPriorityClass(HANDLE process) override {
-    if (process != kCurrentProcess) return Fail(ERROR_INVALID_HANDLE);
+    if (process != kCurrentProcess) return FailWith(ERROR_INVALID_HANDLE);
     return ClassOf(ReadScheduling().nice);
   }
 
   int GetThreadPriority(HANDLE thread) override {
     if (thread != kCurrentThread) {
-      lastError = ERROR_INVALID_HANDLE;
+      FailWith(ERROR_INVALID_HANDLE);
       return THREAD_PRIORITY_ERROR_RETURN;
     }
     return PriorityOf(ReadScheduling());
   }
 
   BOOL SetPriorityClass(HANDLE process, DWORD priorityClass) override {
-    if (process != kCurrentProcess) return Fail(ERROR_INVALID_HANDLE);
-    if (!host::IsPriorityClass(priorityClass)) return Fail(ERROR_INVALID_PARAMETER);
+    if (process != kCurrentProcess) return FailWith(ERROR_INVALID_HANDLE);
+    if (!host::IsPriorityClass(priorityClass)) return FailWith(ERROR_INVALID_PARAMETER);
 
     PriorityBook& book = Book();
     const int current = ReadScheduling().nice;
@@ -123,7 +118,7 @@ class HostKernelServices final : public KernelServices {
     } else if (priorityClass == REALTIME_PRIORITY_CLASS) {
       target = LowestNiceAllowed(current);
     }
-    if (target != current && setpriority(PRIO_PROCESS, 0, target) != 0) return Fail(ERROR_ACCESS_DENIED);
+    if (target != current && setpriority(PRIO_PROCESS, 0, target) != 0) return FailWith(ERROR_ACCESS_DENIED);
 
     // Without the right to real time the thread has the best class it may:
     // the one its lowest niceness stands for, as the platform grants the
@@ -138,8 +133,8 @@ class HostKernelServices final : public KernelServices {
   }
 
   BOOL SetThreadPriority(HANDLE thread, int priority) override {
-    if (thread != kCurrentThread) return Fail(ERROR_INVALID_HANDLE);
-    if (!host::IsThreadPriority(priority)) return Fail(ERROR_INVALID_PARAMETER);
+    if (thread != kCurrentThread) return FailWith(ERROR_INVALID_HANDLE);
+    if (!host::IsThreadPriority(priority)) return FailWith(ERROR_INVALID_PARAMETER);
 
     PriorityBook& book = Book();
     const ThreadScheduling current = ReadScheduling();
@@ -164,7 +159,7 @@ class HostKernelServices final : public KernelServices {
         target.rtPriority = 0;
       }
       if (!host::SamePolicy(target, current) && SetPolicy(target.policy, target.rtPriority) != 0) {
-        return Fail(ERROR_ACCESS_DENIED);
+        return FailWith(ERROR_ACCESS_DENIED);
       }
     }
     if (restoring) book.schedulingOfPriority.erase(left);
@@ -208,7 +203,7 @@ class HostKernelServices final : public KernelServices {
     return 1;
   }
 
-  DWORD GetLastError() override { return lastError; }
+  DWORD GetLastError() override { return host::LastError(); }
 
  private:
   struct ClassRecord {

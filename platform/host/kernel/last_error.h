@@ -1,5 +1,6 @@
-// The calling thread's last error of the host's system and account calls:
-// one value per thread, which every failing call sets, as on the platform.
+// The calling thread's last error of the host's kernel, system and account
+// calls: one value per thread, which every failing call sets, as on the
+// platform.
 #pragma once
 
 #include "platform/win32_types.h"
