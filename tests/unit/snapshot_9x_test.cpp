@@ -10,11 +10,9 @@ namespace {
 
 using namespace platform;
 using velmar::testing::CaseName;
-using velmar::testing::ExpectedProperty;
 using velmar::testing::ExpectProperties;
 using velmar::testing::FamilySnapshotTest;
 using velmar::testing::FamilyStepTest;
-using velmar::testing::SnapshotTest;
 using velmar::testing::StepCase;
 
 using Win9xSnapshotTest = FamilySnapshotTest<VER_PLATFORM_WIN32_WINDOWS>;

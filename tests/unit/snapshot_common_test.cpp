@@ -14,9 +14,9 @@
 namespace {
 
 using namespace platform;
-using platform::engine::DeviceCapabilities;
 using platform::engine::DeviceKind;
 using velmar::testing::BuildPeImage;
+using velmar::testing::Device;
 using velmar::testing::CaseName;
 using velmar::testing::ExpectedProperty;
 using velmar::testing::ExpectProperties;
@@ -324,13 +324,6 @@ TEST_F(SnapshotTest, WithoutAScreenTheModeIsZero) {
 }
 
 // --- Multimedia devices ---
-
-DeviceCapabilities Device(std::string name, MMVERSION version) {
-  DeviceCapabilities device;
-  device.productName = std::move(name);
-  device.driverVersion = version;
-  return device;
-}
 
 class MultimediaTest : public SnapshotTest {
  protected:

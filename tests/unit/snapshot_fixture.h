@@ -42,6 +42,14 @@ inline void ExpectProperties(const sysinfo::TBriselSysInfo& component, const std
   for (const auto& [name, value] : expected) EXPECT_EQ(PropertyText(component, name), value) << name;
 }
 
+// A multimedia device of that product name and driver version.
+inline platform::engine::DeviceCapabilities Device(std::string name, platform::MMVERSION version) {
+  platform::engine::DeviceCapabilities device;
+  device.productName = std::move(name);
+  device.driverVersion = version;
+  return device;
+}
+
 // What the loaded setup library answers: result, version, revision.
 struct SetupAnswer {
   int result = 0;

@@ -12,21 +12,14 @@
 namespace {
 
 using namespace platform;
-using platform::engine::DeviceCapabilities;
 using platform::engine::DeviceKind;
 using velmar::testing::BuildPeImage;
+using velmar::testing::Device;
 using velmar::testing::PropertyText;
 using velmar::testing::SnapshotTest;
 
 // Read afresh on every read, so not part of the snapshot.
 const std::set<std::string, std::less<>> kMeasured = {"cpuSpeed", "cmpIPAddress"};
-
-DeviceCapabilities Device(std::string name, MMVERSION version) {
-  DeviceCapabilities device;
-  device.productName = std::move(name);
-  device.driverVersion = version;
-  return device;
-}
 
 class WholeMachineTest : public SnapshotTest {
  protected:

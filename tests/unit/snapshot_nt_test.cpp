@@ -10,11 +10,8 @@ namespace {
 
 using namespace platform;
 using velmar::testing::CaseName;
-using velmar::testing::ExpectedProperty;
-using velmar::testing::ExpectProperties;
 using velmar::testing::FamilySnapshotTest;
 using velmar::testing::FamilyStepTest;
-using velmar::testing::SnapshotTest;
 using velmar::testing::StepCase;
 
 // Hexadecimal bytes for a registry description: `count` bytes of `byte`,
