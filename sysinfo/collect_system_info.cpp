@@ -1,15 +1,9 @@
 // The snapshot taken once, when the component is constructed.
+#include "platform/system.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "sysinfo/probes/step_containment.h"
 
 namespace sysinfo {
-namespace {
-
-// The platform family that has the NT-family facts; any other has those of
-// the 95/98 family.
-constexpr Integer kNtPlatform = 2;
-
-}  // namespace
 
 void TBriselSysInfo::CollectSystemInfo() {
   RunStep([this] { CreateRegistryAccessor(); });
@@ -28,7 +22,8 @@ void TBriselSysInfo::CollectSystemInfo() {
   RunStep([this] { CollectDirectX(); });
   RunStep([this] { CollectDatabaseEngineVersion(); });
   RunStep([this] { CollectOdbcVersion(); });
-  if (osPlatformId_ == kNtPlatform)
+  // The NT family has facts of its own; any other family has those of 95/98.
+  if (osPlatformId_ == static_cast<Integer>(platform::VER_PLATFORM_WIN32_NT))
     RunStep([this] { CollectNtFamilyFacts(); });
   else
     RunStep([this] { Collect9xFamilyFacts(); });
