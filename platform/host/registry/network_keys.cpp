@@ -9,9 +9,9 @@
 // (for a virtio card, of the PCI device the virtio device sits on) or from
 // the USB ID database; absent where the database lacks the device.
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
+#include "platform/host/kernel/proc_text.h"
 #include "platform/host/registry/registry_areas.h"
 #include "platform/host/registry/sysfs_device.h"
 
@@ -19,20 +19,17 @@ namespace platform::host {
 namespace {
 
 struct Interface {
-  unsigned long index;  // interfaces whose index cannot be read come last, in name order
+  std::uint64_t index;  // interfaces whose index cannot be read come last, in name order
   std::string name;
   bool operator<(const Interface& other) const {
     return index != other.index ? index < other.index : name < other.name;
   }
 };
 
-unsigned long IndexOf(const SourceRoot& root, const std::string& name) {
-  constexpr unsigned long kUnknown = std::numeric_limits<unsigned long>::max();
+std::uint64_t IndexOf(const SourceRoot& root, const std::string& name) {
   const auto line = root.ReadLine("/sys/class/net/" + name + "/ifindex");
-  if (!line) return kUnknown;
-  unsigned long index = 0;
-  const auto [end, error] = std::from_chars(line->data(), line->data() + line->size(), index);
-  return error == std::errc() && end == line->data() + line->size() && !line->empty() ? index : kUnknown;
+  const auto index = line ? WholeNumber(*line) : std::nullopt;
+  return index.value_or(std::numeric_limits<std::uint64_t>::max());
 }
 
 std::optional<std::string> DescriptionOf(const SourceRoot& root, const std::string& devicePath, DeviceNames& names) {

@@ -12,9 +12,9 @@
 //   otherwise, for integrated graphics too, which have no memory of their own.
 // - "HardwareInformation.DacType": absent; Linux reports no DAC.
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
+#include "platform/host/kernel/proc_text.h"
 #include "platform/host/registry/fact_text.h"
 #include "platform/host/registry/registry_areas.h"
 #include "platform/host/registry/sysfs_device.h"
@@ -23,15 +23,6 @@ namespace platform::host {
 namespace {
 
 constexpr std::uint32_t kDisplayControllerClass = 0x03;
-
-std::optional<std::uint64_t> ReadDecimal(const SourceRoot& root, const std::string& path) {
-  const auto line = root.ReadLine(path);
-  if (!line || line->empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(line->data(), line->data() + line->size(), value);
-  if (error != std::errc() || end != line->data() + line->size()) return std::nullopt;
-  return value;
-}
 
 std::vector<BYTE> LittleEndian32(std::uint32_t value) {
   return {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
@@ -109,7 +100,8 @@ void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceName
     adapter.SetBinary("HardwareInformation.AdapterString", Utf16LeText(name->Full()));
     adapter.SetBinary("HardwareInformation.ChipType", Utf16LeText(name->device));
   }
-  if (const auto memory = ReadDecimal(root, display->pci.path + "/mem_info_vram_total")) {
+  const auto memoryText = root.ReadLine(display->pci.path + "/mem_info_vram_total");
+  if (const auto memory = memoryText ? WholeNumber(*memoryText) : std::nullopt) {
     // The value holds 32 bits; a larger memory reads as the largest number
     // it can hold, as the platform's 32-bit memory sizes saturate.
     const auto size =
