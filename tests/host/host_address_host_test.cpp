@@ -15,6 +15,7 @@
 
 #include "platform/sockets.h"
 #include "sysinfo/brisel_sys_info.h"
+#include "tests/host/shell.h"
 
 namespace {
 
@@ -30,17 +31,14 @@ std::string OwnHostName() {
 // each once; empty when it cannot resolve the name.
 std::vector<std::string> ResolverAddresses(const std::string& name) {
   std::vector<std::string> addresses;
-  FILE* pipe = ::popen(("getent ahostsv4 '" + name + "' 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return addresses;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+  std::istringstream lines(velmar::testing::Shell("getent ahostsv4 '" + name + "' 2>/dev/null"));
+  for (std::string line; std::getline(lines, line);) {
     std::istringstream fields(line);
     std::string address;
     fields >> address;
     if (!address.empty() && std::find(addresses.begin(), addresses.end(), address) == addresses.end())
       addresses.push_back(address);
   }
-  ::pclose(pipe);
   return addresses;
 }
 

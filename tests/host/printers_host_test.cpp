@@ -193,13 +193,7 @@ class OwnCupsServer {
 
 // The report tool's "name: value" lines, run with `environment` before it.
 std::map<std::string, std::string> RunReport(const std::string& environment) {
-  std::map<std::string, std::string> properties;
-  std::istringstream lines(Shell(environment + VELMAR_REPORT_TOOL));
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t colon = line.find(": ");
-    if (colon != std::string::npos) properties[line.substr(0, colon)] = line.substr(colon + 2);
-  }
-  return properties;
+  return velmar::testing::ReportLines(Shell(environment + VELMAR_REPORT_TOOL));
 }
 
 // A spooler of its own, asking the server that CUPS_SERVER names now.

@@ -42,13 +42,7 @@ std::string FirstLine(const fs::path& file) {
 class Report : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::istringstream lines(Output(VELMAR_REPORT_TOOL));
-    std::string line;
-    while (std::getline(lines, line)) {
-      const std::size_t colon = line.find(": ");
-      if (colon != std::string::npos) properties_[line.substr(0, colon)] = line.substr(colon + 2);
-      else if (!line.empty() && line.back() == ':') properties_[line.substr(0, line.size() - 1)] = "";
-    }
+    properties_ = velmar::testing::ReportLines(velmar::testing::Shell(VELMAR_REPORT_TOOL));
   }
 
   static const std::string& Property(const std::string& name) {

@@ -16,6 +16,7 @@
 #include "platform/processor.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "tests/host/locale_environment.h"
+#include "tests/host/shell.h"
 
 namespace {
 
@@ -128,18 +129,7 @@ TEST_F(HostUptime, IsTheKernelsUptimeWhereTheCounterStartedWithTheKernel) {
 
 // The report tool's "name: value" lines.
 std::map<std::string, std::string> RunReport() {
-  std::map<std::string, std::string> properties;
-  FILE* output = popen(VELMAR_REPORT_TOOL, "r");
-  if (output == nullptr) return properties;
-  char line[4096];
-  while (std::fgets(line, sizeof line, output) != nullptr) {
-    std::string text(line);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    const std::size_t colon = text.find(": ");
-    if (colon != std::string::npos) properties[text.substr(0, colon)] = text.substr(colon + 2);
-  }
-  pclose(output);
-  return properties;
+  return velmar::testing::ReportLines(velmar::testing::Shell(VELMAR_REPORT_TOOL));
 }
 
 TEST_F(HostUptime, ReportShowsTheLastStartInTheUsersLocaleFormat) {
