@@ -65,20 +65,11 @@ std::optional<std::uint32_t> ReadHexNumber(const SourceRoot& root, std::string_v
   if (!line) return std::nullopt;
   std::string_view text(*line);
   if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
-  if (text.empty() || text.size() > 8) return std::nullopt;
+  // Eight digits at most: a longer text is no 32-bit number, even with leading zeros.
+  if (text.size() > 8) return std::nullopt;
   std::uint32_t value = 0;
-  for (char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9')
-      digit = c - '0';
-    else if (c >= 'a' && c <= 'f')
-      digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-      digit = c - 'A' + 10;
-    else
-      return std::nullopt;
-    value = value * 16 + static_cast<std::uint32_t>(digit);
-  }
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
 
