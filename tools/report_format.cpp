@@ -24,13 +24,13 @@ bool IsIdentifying(std::string_view name) {
 struct ReportedProperty {
   std::string_view name;
   sysinfo::PropertyValue value;
-  bool hidden = false;
 };
 
 // Every property read once, in published order (cmpIPAddress and cpuSpeed
-// look up and measure on every read). A private report hides the
-// identifying properties and marks their texts wherever else text appears;
-// the one-character drive letter is no text and stays as it is.
+// look up and measure on every read). A private report puts the mark, as
+// text, in place of every identifying property's value and marks their texts
+// wherever else text appears; the one-character drive letter is no text and
+// stays as it is.
 std::vector<ReportedProperty> ReadProperties(const sysinfo::TBriselSysInfo& component, Privacy privacy) {
   std::vector<ReportedProperty> properties;
   for (const auto& property : sysinfo::PublishedProperties())
@@ -43,10 +43,11 @@ std::vector<ReportedProperty> ReadProperties(const sysinfo::TBriselSysInfo& comp
     const auto* text = std::get_if<std::string>(&property.value);
     if (text != nullptr && text->empty()) continue;
     if (text != nullptr) secrets.push_back(*text);
-    property.hidden = true;
+    property.value = std::string(kPrivateMark);
   }
+  // The identifying properties are left out: each is now the mark or empty.
   for (ReportedProperty& property : properties) {
-    if (property.hidden) continue;
+    if (IsIdentifying(property.name)) continue;
     if (auto* text = std::get_if<std::string>(&property.value)) *text = WithSecretsMarked(*text, secrets);
   }
   return properties;
@@ -147,10 +148,8 @@ std::string WithSecretsMarked(const std::string& text, std::span<const std::stri
 
 std::string PlainReport(const sysinfo::TBriselSysInfo& component, Privacy privacy) {
   std::string out;
-  for (const ReportedProperty& property : ReadProperties(component, privacy)) {
-    const std::string value = property.hidden ? std::string(kPrivateMark) : sysinfo::PropertyValueText(property.value);
-    out += std::string(property.name) + ": " + value + "\n";
-  }
+  for (const ReportedProperty& property : ReadProperties(component, privacy))
+    out += std::string(property.name) + ": " + sysinfo::PropertyValueText(property.value) + "\n";
   return out;
 }
 
@@ -158,8 +157,7 @@ std::string JsonReport(const sysinfo::TBriselSysInfo& component, Privacy privacy
   std::string out = "{";
   const char* separator = "\n  ";
   for (const ReportedProperty& property : ReadProperties(component, privacy)) {
-    const std::string value = property.hidden ? JsonString(std::string(kPrivateMark)) : JsonValue(property.value);
-    out += separator + JsonString(std::string(property.name)) + ": " + value;
+    out += separator + JsonString(std::string(property.name)) + ": " + JsonValue(property.value);
     separator = ",\n  ";
   }
   return out + "\n}\n";
