@@ -83,7 +83,7 @@ void SystemReader::GlobalMemoryStatus(MEMORYSTATUS* buffer) {
   }
 
   AddressSpace space = ReadAddressSpace(root_);
-  space.end = CachedUserSpaceEnd(ask_().pageSize);
+  space.end = CachedUserSpaceEnd();
   if (const auto usable = UsableSpaceOf(space)) {
     buffer->dwTotalVirtual = Fit32(*usable);
     if (space.mapped) buffer->dwAvailVirtual = Fit32(Remaining(*usable, *space.mapped));
@@ -100,7 +100,7 @@ void SystemReader::GetSystemInfo(SYSTEM_INFO* info) {
     info->dwAllocationGranularity = info->dwPageSize;
   }
   if (const auto lowest = ReadLowestAddress(root_)) info->lpMinimumApplicationAddress = Fit32(*lowest);
-  if (const auto end = CachedUserSpaceEnd(facts.pageSize); end && *end > 0) {
+  if (const auto end = CachedUserSpaceEnd(); end && *end > 0) {
     info->lpMaximumApplicationAddress = Fit32(*end - 1);
   }
   if (!facts.allowedProcessors.empty()) {
@@ -136,8 +136,8 @@ BOOL SystemReader::GetComputerNameA(char* buffer, DWORD* size) {
 
 DWORD SystemReader::GetLastError() { return LastError(); }
 
-std::optional<std::uint64_t> SystemReader::CachedUserSpaceEnd(std::uint64_t pageSize) {
-  std::call_once(userSpaceEndRead_, [&] { userSpaceEnd_ = ReadUserSpaceEnd(root_, pageSize); });
+std::optional<std::uint64_t> SystemReader::CachedUserSpaceEnd() {
+  std::call_once(userSpaceEndRead_, [&] { userSpaceEnd_ = ReadUserSpaceEnd(root_, ask_().pageSize); });
   return userSpaceEnd_;
 }
 

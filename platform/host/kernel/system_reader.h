@@ -40,8 +40,9 @@ class SystemReader final : public SystemServices {
   DWORD GetLastError() override;
 
  private:
-  // The end of the user part of the address space, read once.
-  std::optional<std::uint64_t> CachedUserSpaceEnd(std::uint64_t pageSize);
+  // The end of the user part of the address space, read once: the memory
+  // status asks for the direct facts only the first time.
+  std::optional<std::uint64_t> CachedUserSpaceEnd();
 
   SourceRoot root_;
   std::function<DirectFacts()> ask_;
