@@ -11,14 +11,6 @@ velmar=$1
 . "$(dirname "$0")/x_session.sh"
 require_tools xdotool xprop xwininfo import compare
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-
-title_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 class_of() { xprop -id "$1" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS(STRING) = //p'; }
 size_of() { xwininfo -id "$1" | sed -n 's/^ *Width: *\([0-9]*\)$/\1/p; s/^ *Height: *\([0-9]*\)$/x\1/p' | tr -d '\n'; }
 
@@ -96,5 +88,4 @@ else
 fi
 stop_monitor
 
-[ "$failures" -eq 0 ] || { sed 's/^/velmar: /' "$work/velmar.log"; exit 1; }
-echo "all checks passed"
+finish

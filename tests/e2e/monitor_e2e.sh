@@ -15,19 +15,11 @@ shots=${2:-}
 . "$(dirname "$0")/x_session.sh"
 require_tools xdotool wmctrl xprop xwininfo xmessage import identify
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-
 # --- start-up: the window maps, titled Velmar, client area 151 x 164 ---
 start_x_session
 start_monitor "$velmar"
 echo "start-up to a visible window: $startup_ms ms"
 
-title_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 client_width() { xwininfo -id "$monitor" | sed -n 's/^ *Width: //p'; }
 client_height() { xwininfo -id "$monitor" | sed -n 's/^ *Height: //p'; }
 active_window() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*window id # //p'; }
@@ -154,5 +146,4 @@ else
   fail "the program still runs five seconds after its window was closed"
 fi
 
-[ "$failures" -eq 0 ] || { sed 's/^/velmar: /' "$work/velmar.log"; exit 1; }
-echo "all checks passed"
+finish

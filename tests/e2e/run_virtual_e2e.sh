@@ -11,7 +11,11 @@ set -u
 
 velmar=$1
 run_virtual="$(cd "$(dirname "$0")/../.." && pwd)/scripts/run-virtual"
-work=$(mktemp -d)
+# The waits, the failure count and the work folder; the X session here is
+# the one the script under test starts, and its output is the log to show.
+. "$(dirname "$0")/x_session.sh"
+failure_log="$work/out"
+failure_log_name=run-virtual
 session=""
 
 # Job control: each run gets a process group of its own, as a command typed
@@ -21,35 +25,11 @@ set -m
 
 cleanup() {
   [ -n "$session" ] && kill -KILL -- "-$session" 2>/dev/null
-  rm -rf "$work"
+  stop_all
 }
 trap cleanup EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-die() {
-  echo "FAIL: $*"
-  [ -s "$work/out" ] && sed 's/^/run-virtual: /' "$work/out"
-  exit 1
-}
-
-for tool in Xvfb openbox x11vnc xauth xprop xdotool wmctrl ss; do
-  command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup installs it)"
-done
-
-now() { date +%s%N; }
-wait_for() {
-  local deadline=$(($(now) + $1 * 1000000000))
-  shift
-  until "$@"; do
-    [ "$(now)" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
+require_tools Xvfb openbox x11vnc xauth xprop xdotool wmctrl ss
 
 group_gone() { ! pgrep -g "$session" >/dev/null; }
 told() { grep -q '^run: to stop' "$work/out"; }
@@ -130,5 +110,4 @@ status=$?
 [ "$status" -eq 130 ] && pass "Ctrl+C: the run ends with status 130" || fail "Ctrl+C: status $status"
 stopped "Ctrl+C"
 
-[ "$failures" -eq 0 ] || { sed 's/^/run-virtual: /' "$work/out"; exit 1; }
-echo "all checks passed"
+finish

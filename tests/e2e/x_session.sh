@@ -1,5 +1,6 @@
 # Shared by the end-to-end scripts (sourced): a virtual X server with a real
-# window manager, the monitor started on it, and waits that are all bounded.
+# window manager, the monitor started on it, waits that are all bounded, and
+# the counting of failed checks.
 # Every process started here is stopped when the sourcing script exits.
 
 work=$(mktemp -d)
@@ -18,10 +19,28 @@ stop_all() {
 }
 trap stop_all EXIT
 
+# The log that die and finish show when something failed, each line after
+# the log's name: the monitor's unless the script names another.
+failure_log="$work/velmar.log"
+failure_log_name=velmar
+
 die() {
   echo "FAIL: $*"
-  [ -s "$work/velmar.log" ] && sed 's/^/velmar: /' "$work/velmar.log"
+  [ -s "$failure_log" ] && sed "s/^/$failure_log_name: /" "$failure_log"
   exit 1
+}
+
+# Checks that go on after a failure: each failure is counted, and finish
+# ends the script with status 1 if there was one.
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+finish() {
+  [ "$failures" -eq 0 ] || { sed "s/^/$failure_log_name: /" "$failure_log"; exit 1; }
+  echo "all checks passed"
 }
 
 now() { date +%s%N; }
@@ -61,6 +80,9 @@ start_x_session() {
   wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
   wait_for 10 wm_ready || die "openbox did not take over the display"
 }
+
+# title_of WINDOW: the window's title as the window manager reads it.
+title_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 
 # start_monitor VELMAR: starts the program and waits for its window to be
 # visible; sets velmar_pid, monitor (the window) and startup_ms.
