@@ -16,24 +16,27 @@ WORD ProcessorArchitectureOf(std::string_view machine) {
   return x86 ? PROCESSOR_ARCHITECTURE_INTEL : PROCESSOR_ARCHITECTURE_UNKNOWN;
 }
 
-std::optional<ProcessorIdentity> ProcessorIdentityOf(DWORD signature) {
-  const DWORD stepping = signature & 0xF;
+ProcessorSignature ProcessorSignatureOf(DWORD signature) {
   const DWORD baseModel = (signature >> 4) & 0xF;
   const DWORD baseFamily = (signature >> 8) & 0xF;
   const DWORD extendedModel = (signature >> 16) & 0xF;
   const DWORD extendedFamily = (signature >> 20) & 0xFF;
-  if (signature == 0 || baseFamily < 3) return std::nullopt;
+  ProcessorSignature read;
+  read.family = baseFamily == 15 ? baseFamily + extendedFamily : baseFamily;
+  read.model = baseFamily == 6 || baseFamily == 15 ? (extendedModel << 4) + baseModel : baseModel;
+  read.stepping = signature & 0xF;
+  return read;
+}
 
-  // The display family and model, as the processor makers define them: the
-  // extended family counts only for family 15, the extended model only for
-  // families 6 and 15.
-  const DWORD family = baseFamily == 15 ? baseFamily + extendedFamily : baseFamily;
-  const DWORD model = baseFamily == 6 || baseFamily == 15 ? (extendedModel << 4) + baseModel : baseModel;
+std::optional<ProcessorIdentity> ProcessorIdentityOf(DWORD signature) {
+  const DWORD baseFamily = (signature >> 8) & 0xF;
+  if (signature == 0 || baseFamily < 3) return std::nullopt;
+  const ProcessorSignature read = ProcessorSignatureOf(signature);
 
   ProcessorIdentity identity;
   identity.type = baseFamily == 3 ? PROCESSOR_INTEL_386 : baseFamily == 4 ? PROCESSOR_INTEL_486 : PROCESSOR_INTEL_PENTIUM;
-  identity.level = static_cast<WORD>(family);
-  identity.revision = static_cast<WORD>((model << 8) | stepping);
+  identity.level = static_cast<WORD>(read.family);
+  identity.revision = static_cast<WORD>((read.model << 8) | read.stepping);
   return identity;
 }
 

@@ -15,6 +15,16 @@ namespace platform::host {
 // architecture for x86 machines, unknown for any other or for none.
 WORD ProcessorArchitectureOf(std::string_view machine);
 
+// A CPUID leaf 1 signature (EAX) read as the processor makers define it:
+// the extended family counts only for family 15, the extended model only
+// for families 6 and 15.
+struct ProcessorSignature {
+  DWORD family = 0;  // the display family
+  DWORD model = 0;   // the display model
+  DWORD stepping = 0;
+};
+ProcessorSignature ProcessorSignatureOf(DWORD signature);
+
 struct ProcessorIdentity {
   DWORD type = 0;      // 386, 486 or 586
   WORD level = 0;      // the display family

@@ -3,6 +3,7 @@
 // stepping. A processor that answers neither leaf has no key.
 #include <cstring>
 
+#include "platform/host/kernel/processor_facts.h"
 #include "platform/host/registry/fact_text.h"
 #include "platform/host/registry/registry_areas.h"
 
@@ -17,15 +18,9 @@ std::optional<std::string> CpuidVendor(const CpuidResult& leaf0) {
 }
 
 std::string CpuidIdentifier(const CpuidResult& leaf1) {
-  const DWORD signature = leaf1.eax;
-  const DWORD baseFamily = (signature >> 8) & 0xF;
-  const DWORD baseModel = (signature >> 4) & 0xF;
-  // The extended family counts only on family 15, the extended model only
-  // on families 6 and 15: the processor's display family and model.
-  const DWORD family = baseFamily == 0xF ? baseFamily + ((signature >> 20) & 0xFF) : baseFamily;
-  const DWORD model = baseFamily == 0x6 || baseFamily == 0xF ? baseModel | (((signature >> 16) & 0xF) << 4) : baseModel;
-  return "x86 Family " + std::to_string(family) + " Model " + std::to_string(model) + " Stepping " +
-         std::to_string(signature & 0xF);
+  const ProcessorSignature read = ProcessorSignatureOf(leaf1.eax);
+  return "x86 Family " + std::to_string(read.family) + " Model " + std::to_string(read.model) + " Stepping " +
+         std::to_string(read.stepping);
 }
 
 void AddProcessorKeys(engine::RegistryTree& tree, const CpuidResult& leaf0, const CpuidResult& leaf1) {
