@@ -14,6 +14,7 @@
 #include "platform/fake/fake_machine.h"
 #include "platform/host/drives/drive_services.h"
 #include "sysinfo/brisel_sys_info.h"
+#include "tests/unit/temporary_tree.h"
 
 namespace {
 
@@ -22,29 +23,15 @@ using namespace platform;
 // A machine tree in a temporary folder, with or without a mount table.
 class MadeUpMachine {
  public:
-  MadeUpMachine() {
-    std::string folder = (std::filesystem::temp_directory_path() / "velmar-drives-XXXXXX").string();
-    if (mkdtemp(folder.data()) != nullptr) folder_ = folder;
-  }
-  ~MadeUpMachine() {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
-  MadeUpMachine(const MadeUpMachine&) = delete;
-  MadeUpMachine& operator=(const MadeUpMachine&) = delete;
+  bool ok() const { return tree_.ok(); }
+  const std::string& folder() const { return tree_.Root(); }
 
-  bool ok() const { return !folder_.empty(); }
-  const std::string& folder() const { return folder_; }
-
-  void WriteMountTable(const std::string& text) const {
-    std::filesystem::create_directories(folder_ + "/proc/self");
-    std::ofstream(folder_ + "/proc/self/mountinfo") << text;
-  }
+  void WriteMountTable(const std::string& text) const { tree_.Write("/proc/self/mountinfo", text); }
   // Something there that cannot be read as a file.
-  void MountTableIsAFolder() const { std::filesystem::create_directories(folder_ + "/proc/self/mountinfo"); }
+  void MountTableIsAFolder() const { tree_.Folder("/proc/self/mountinfo"); }
 
  private:
-  std::string folder_;
+  velmar::testing::TemporaryTree tree_;
 };
 
 enum class Table { Written, Missing, Folder };

@@ -17,11 +17,13 @@
 #include "platform/host/kernel/name_buffer.h"
 #include "platform/host/kernel/processor_facts.h"
 #include "platform/host/kernel/system_reader.h"
+#include "tests/unit/temporary_tree.h"
 
 namespace {
 
 using namespace platform;
 using namespace platform::host;
+using velmar::testing::TemporaryTree;
 
 constexpr std::uint64_t kKiB = 1024;
 constexpr DWORD kOverflow = 0xFFFF'FFFF;
@@ -64,28 +66,6 @@ MEMORYSTATUS MemoryStatusOf(SystemReader& reader) {
   reader.GlobalMemoryStatus(&status);
   return status;
 }
-
-// A machine tree of a few files in a temporary directory.
-class TempMachine {
- public:
-  TempMachine() {
-    char pattern[] = "/tmp/velmar-machine-XXXXXX";
-    root_ = ::mkdtemp(pattern);
-  }
-  ~TempMachine() { std::filesystem::remove_all(root_); }
-  TempMachine(const TempMachine&) = delete;
-  TempMachine& operator=(const TempMachine&) = delete;
-
-  void Write(const std::string& machinePath, const std::string& text) const {
-    const std::filesystem::path path = root_ + machinePath;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-  }
-  const std::string& Root() const { return root_; }
-
- private:
-  std::string root_;
-};
 
 // --- /proc/meminfo -----------------------------------------------------------
 
@@ -180,7 +160,7 @@ struct FitCase {
 class MemoryFigureFit : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(MemoryFigureFit, BeyondThirtyTwoBitsIsTheOverflowMark) {
-  TempMachine machine;
+  TemporaryTree machine;
   machine.Write("/proc/meminfo", "MemTotal: " + std::to_string(GetParam().memTotalKiB) + " kB\n");
   SystemReader reader(SourceRoot(machine.Root()), [] { return DirectFacts{}; });
   EXPECT_EQ(MemoryStatusOf(reader).dwTotalPhys, GetParam().reported);
@@ -192,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, MemoryFigureFit,
                                            FitCase{1u << 30, kOverflow}));
 
 TEST(MemoryStatus, CommitChargeAboveTheLimitLeavesNothingAndALoadNeverExceedsAHundred) {
-  TempMachine machine;
+  TemporaryTree machine;
   machine.Write("/proc/meminfo",
                 "MemTotal: 1000 kB\nMemAvailable: 2000 kB\nSwapTotal: 0 kB\nCommitLimit: 500 kB\nCommitted_AS: 900 kB\n");
   machine.Write("/proc/sys/vm/overcommit_memory", "2\n");

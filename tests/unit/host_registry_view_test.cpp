@@ -16,6 +16,7 @@
 #include "platform/host/registry/registry_areas.h"
 #include "platform/machine.h"
 #include "sysinfo/brisel_sys_info.h"
+#include "tests/unit/temporary_tree.h"
 
 namespace {
 
@@ -340,35 +341,25 @@ TEST(HostRegistryView, AKeyBelowAnOpenHandleIsThere) {
 
 class Tree {
  public:
-  Tree() {
-    char pattern[] = "/tmp/host-registry-XXXXXX";
-    root_ = ::mkdtemp(pattern);
-  }
-  ~Tree() { fs::remove_all(root_); }
-  Tree(const Tree&) = delete;
-  Tree& operator=(const Tree&) = delete;
-
-  const std::string& Root() const { return root_; }
+  const std::string& Root() const { return tree_.Root(); }
 
   Tree& Write(const std::string& path, std::string_view content) {
-    const fs::path file = root_ + path;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << content;
+    tree_.Write(path, content);
     return *this;
   }
   Tree& Folder(const std::string& path) {
-    fs::create_directories(root_ + path);
+    tree_.Folder(path);
     return *this;
   }
   // A link as sysfs makes them: relative to the link's own folder.
   Tree& Link(const std::string& path, const std::string& target) {
-    const fs::path link = root_ + path;
+    const fs::path link = Root() + path;
     fs::create_directories(link.parent_path());
     fs::create_symlink(fs::path(target).lexically_relative(fs::path(path).parent_path()), link);
     return *this;
   }
   Tree& AbsoluteLink(const std::string& path, const std::string& target) {
-    const fs::path link = root_ + path;
+    const fs::path link = Root() + path;
     fs::create_directories(link.parent_path());
     fs::create_symlink(target, link);
     return *this;
@@ -387,7 +378,7 @@ class Tree {
   }
 
  private:
-  std::string root_;
+  velmar::testing::TemporaryTree tree_;
 };
 
 constexpr const char* kIds =
