@@ -12,7 +12,9 @@
 #include <string>
 
 #include "platform/accounts.h"
+#include "platform/host/host_services.h"
 #include "platform/host/kernel/last_error.h"
+#include "platform/kernel.h"
 #include "platform/system.h"
 #include "tests/host/shell.h"
 
@@ -64,6 +66,15 @@ std::string UserName(DWORD capacity = 30) {
   DWORD size = capacity;
   if (!GetUserNameA(buffer, &size)) return "failed " + std::to_string(System().GetLastError());
   return std::string(buffer) + " " + std::to_string(size);
+}
+
+// The thread has one last error, whichever service's call failed last.
+TEST(HostSystem, KernelAndSystemCallsShareTheThreadsLastError) {
+  ASSERT_EQ(HostKernel().SetPriorityClass(nullptr, NORMAL_PRIORITY_CLASS), 0);
+  EXPECT_EQ(HostSystem().GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(platform::GetLastError(), ERROR_INVALID_HANDLE);
+  ASSERT_EQ(HostSystem().GetVersionExA(nullptr), 0);
+  EXPECT_EQ(HostKernel().GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 TEST(HostSystem, ComputerNameIsTheHostNameThatHostnamePrints) {
