@@ -1,5 +1,5 @@
 // The print spooler: the printers installed and the system's default
-// printer, as the form library's printer list reads them.
+// printer, as the runtime library's printer list reads them.
 #pragma once
 
 #include <string>

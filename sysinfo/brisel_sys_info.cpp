@@ -1,6 +1,6 @@
 #include "sysinfo/brisel_sys_info.h"
 
-#include "platform/forms/tregistry.h"
+#include "platform/runtime/tregistry.h"
 
 namespace sysinfo {
 namespace {

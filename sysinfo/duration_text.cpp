@@ -2,7 +2,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/forms/format.h"
+#include "platform/runtime/format.h"
 #include "sysinfo/brisel_sys_info.h"
 
 namespace sysinfo {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/forms/date_time.h"
-#include "platform/forms/format.h"
+#include "platform/runtime/date_time.h"
+#include "platform/runtime/format.h"
 #include "sysinfo/brisel_sys_info.h"
 
 namespace sysinfo {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/engine/multimedia_engine.h"
+#include "platform/multimedia_engine/multimedia_engine.h"
 #include "platform/spooler.h"
 
 namespace platform::fake {

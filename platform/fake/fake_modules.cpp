@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/engine/module_name.h"
+#include "platform/module_engine/module_name.h"
 
 namespace platform::fake {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/registry_engine.h"
+#include "platform/registry_engine/registry_engine.h"
 #include "platform/fake/registry_description.h"
 
 namespace platform::fake {

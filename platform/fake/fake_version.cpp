@@ -1,6 +1,6 @@
 #include "platform/fake/fake_version.h"
 
-#include "platform/engine/ansi_case.h"
+#include "platform/registry_engine/ansi_case.h"
 
 namespace platform::fake {
 

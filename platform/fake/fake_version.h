@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/version_engine.h"
+#include "platform/version_engine/version_engine.h"
 
 namespace platform::fake {
 

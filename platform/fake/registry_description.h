@@ -18,7 +18,7 @@
 
 #include <string_view>
 
-#include "platform/engine/registry_tree.h"
+#include "platform/registry_engine/registry_tree.h"
 
 namespace platform::fake {
 

@@ -1,7 +1,7 @@
 // The drives of the machine and the facts of the selected one.
 #include <array>
 
-#include "platform/forms/convert_error.h"
+#include "platform/runtime/convert_error.h"
 #include "platform/drives.h"
 #include "sysinfo/brisel_sys_info.h"
 

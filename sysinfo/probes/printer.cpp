@@ -1,5 +1,5 @@
-// The current printer's entry in the form library's printer list.
-#include "platform/forms/printers.h"
+// The current printer's entry in the runtime library's printer list.
+#include "platform/runtime/printers.h"
 #include "sysinfo/brisel_sys_info.h"
 
 namespace sysinfo {

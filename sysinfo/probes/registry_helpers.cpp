@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/engine/ansi_case.h"
-#include "platform/forms/tregistry.h"
+#include "platform/registry_engine/ansi_case.h"
+#include "platform/runtime/tregistry.h"
 #include "sysinfo/brisel_sys_info.h"
 
 namespace sysinfo {

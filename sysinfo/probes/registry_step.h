@@ -2,7 +2,7 @@
 // test each value and read it or clear its property, close the key.
 #pragma once
 
-#include "platform/forms/tregistry.h"
+#include "platform/runtime/tregistry.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "sysinfo/types.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/registry_engine.h"
+#include "platform/registry_engine/registry_engine.h"
 #include "platform/machine.h"
 #include "sysinfo/brisel_sys_info.h"
 

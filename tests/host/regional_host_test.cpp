@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/forms/date_time.h"
-#include "platform/forms/format.h"
+#include "platform/runtime/date_time.h"
+#include "platform/runtime/format.h"
 #include "platform/regional.h"
 #include "tests/host/locale_environment.h"
 

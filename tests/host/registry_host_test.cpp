@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/engine/registry_engine.h"
-#include "platform/forms/tregistry.h"
+#include "platform/registry_engine/registry_engine.h"
+#include "platform/runtime/tregistry.h"
 #include "platform/host/host_services.h"
 #include "platform/host/registry/device_names.h"
 #include "platform/host/registry/registry_areas.h"

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/forms/date_time.h"
-#include "platform/forms/format.h"
+#include "platform/runtime/date_time.h"
+#include "platform/runtime/format.h"
 #include "platform/processor.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "tests/host/locale_environment.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/forms/convert_error.h"
+#include "platform/runtime/convert_error.h"
 #include "platform/fake/fake_machine.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "sysinfo/property_table.h"

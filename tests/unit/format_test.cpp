@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/date_time.h"
+#include "platform/runtime/date_time.h"
 #include "platform/fake/fake_machine.h"
-#include "platform/forms/format.h"
+#include "platform/runtime/format.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/fake/fake_machine.h"
-#include "platform/forms/printers.h"
+#include "platform/runtime/printers.h"
 #include "platform/host/printers/cups_source.h"
 #include "platform/host/printers/cups_spooler.h"
 #include "platform/host/printers/device_uri.h"
@@ -131,7 +131,7 @@ TEST(HostSpooler, AsksTheServerOnceOnFirstUse) {
   EXPECT_EQ(source.asked, 1);
 }
 
-// The form library's printer list over the spooler, on either family.
+// The runtime library's printer list over the spooler, on either family.
 class HostSpoolerPrinterList : public ::testing::Test {
  protected:
   void Install(DWORD platformId) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/tregistry.h"
+#include "platform/runtime/tregistry.h"
 #include "platform/host/registry/registry_areas.h"
 #include "platform/machine.h"
 #include "sysinfo/brisel_sys_info.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/fake/fake_machine.h"
-#include "platform/forms/date_time.h"
-#include "platform/forms/format.h"
+#include "platform/runtime/date_time.h"
+#include "platform/runtime/format.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The form library's printer list over a scripted spooler: entries of each
+// The runtime library's printer list over a scripted spooler: entries of each
 // platform family, the current printer and selecting one.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/fake/fake_machine.h"
-#include "platform/forms/printers.h"
+#include "platform/runtime/printers.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/fake/fake_machine.h"
-#include "platform/forms/tregistry.h"
+#include "platform/runtime/tregistry.h"
 
 namespace {
 

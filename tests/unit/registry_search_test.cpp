@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/fake/fake_machine.h"
-#include "platform/forms/tregistry.h"
+#include "platform/runtime/tregistry.h"
 #include "sysinfo/brisel_sys_info.h"
 
 namespace {

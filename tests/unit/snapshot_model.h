@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/accounts.h"
-#include "platform/engine/multimedia_engine.h"
+#include "platform/multimedia_engine/multimedia_engine.h"
 #include "platform/fake/fake_drives.h"
 #include "platform/spooler.h"
 #include "platform/system.h"

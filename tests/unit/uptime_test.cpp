@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
-#include "platform/forms/date_time.h"
+#include "platform/runtime/date_time.h"
 #include "platform/fake/fake_machine.h"
-#include "platform/forms/format.h"
+#include "platform/runtime/format.h"
 #include "sysinfo/brisel_sys_info.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/module_name.h"
+#include "platform/module_engine/module_name.h"
 #include "platform/host/files/host_path.h"
 #include "platform/host/host_services.h"
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/engine/version_engine.h"
+#include "platform/version_engine/version_engine.h"
 #include "platform/host/files/host_path.h"
 #include "platform/host/host_services.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine/ansi_case.h"
+#include "platform/registry_engine/ansi_case.h"
 #include "platform/host/registry/registry_areas.h"
 
 namespace platform::host {

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/registry_engine.h"
+#include "platform/registry_engine/registry_engine.h"
 #include "platform/host/registry/device_names.h"
 #include "platform/host/source_root.h"
 #include "platform/processor.h"

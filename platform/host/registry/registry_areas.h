@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/registry_tree.h"
+#include "platform/registry_engine/registry_tree.h"
 #include "platform/host/registry/device_names.h"
 #include "platform/host/source_root.h"
 #include "platform/processor.h"
@@ -77,7 +77,7 @@ void AddFirmwareKeys(engine::RegistryTree& tree, const SourceRoot& root);
 // The platform's "MM/DD/YY" of DMI's "MM/DD/YYYY"; nothing for any other form.
 std::optional<std::string> ShortBiosDate(std::string_view dmiDate);
 
-// --- Video (video_keys.cpp).
+// --- Video (host/display/video_keys.cpp).
 
 // "\Device\Video0" under HARDWARE\DEVICEMAP\VIDEO and the adapter key it
 // names, for the first display device.
@@ -88,12 +88,12 @@ void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceName
 // well-formed UTF-8 count as one character each, as Latin-1.
 std::vector<BYTE> Utf16LeText(std::string_view text);
 
-// --- Network (network_keys.cpp).
+// --- Network (host/network/network_keys.cpp).
 
 // "Description" under ...\NetworkCards\1, for the first network adapter.
 void AddNetworkKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names);
 
-// --- Sound (sound_keys.cpp).
+// --- Sound (host/sound/sound_keys.cpp).
 
 // A key per sound card under SYSTEM\CurrentControlSet\Enum.
 void AddSoundKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names);

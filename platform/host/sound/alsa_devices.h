@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/multimedia_engine.h"
+#include "platform/multimedia_engine/multimedia_engine.h"
 #include "platform/host/sound/alsa_source.h"
 
 namespace platform::host {

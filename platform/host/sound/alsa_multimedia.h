@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "platform/engine/multimedia_engine.h"
+#include "platform/multimedia_engine/multimedia_engine.h"
 #include "platform/host/sound/alsa_devices.h"
 #include "platform/host/sound/alsa_source.h"
 

@@ -1,4 +1,4 @@
-// The form library's formatting routine and its standard date-time text.
+// The runtime library's formatting routine and its standard date-time text.
 //
 // Format builds a text from a format string and arguments. A directive is
 //   "%" [index ":"] ["-"] [width] ["." precision] type
@@ -27,8 +27,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/forms/convert_error.h"
-#include "platform/forms/date_time.h"
+#include "platform/runtime/convert_error.h"
+#include "platform/runtime/date_time.h"
 
 namespace platform {
 

@@ -1,11 +1,11 @@
-#include "platform/engine/registry_tree.h"
+#include "platform/registry_engine/registry_tree.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 
-#include "platform/engine/ansi_case.h"
+#include "platform/registry_engine/ansi_case.h"
 
 namespace platform::engine {
 namespace {

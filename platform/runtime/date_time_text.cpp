@@ -2,8 +2,8 @@
 // filled in with a date-time value.
 #include <string>
 
-#include "platform/forms/format.h"
-#include "platform/forms/format_settings.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/format_settings.h"
 
 namespace platform {
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/forms/format.h"
+#include "platform/runtime/format.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/forms/format_settings.h"
+#include "platform/runtime/format_settings.h"
 
 namespace platform {
 namespace {

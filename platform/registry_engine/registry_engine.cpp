@@ -1,4 +1,4 @@
-#include "platform/engine/registry_engine.h"
+#include "platform/registry_engine/registry_engine.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/forms/format_settings.h"
+#include "platform/runtime/format_settings.h"
 
 #include "platform/regional.h"
 

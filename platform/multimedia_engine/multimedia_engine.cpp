@@ -1,4 +1,4 @@
-#include "platform/engine/multimedia_engine.h"
+#include "platform/multimedia_engine/multimedia_engine.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/engine/version_block.h"
+#include "platform/version_engine/version_block.h"
 
 #include <cstdint>
 #include <cstring>

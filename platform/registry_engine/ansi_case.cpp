@@ -1,4 +1,4 @@
-#include "platform/engine/ansi_case.h"
+#include "platform/registry_engine/ansi_case.h"
 
 namespace platform::engine {
 

@@ -1,6 +1,6 @@
-#include "platform/engine/module_name.h"
+#include "platform/module_engine/module_name.h"
 
-#include "platform/engine/ansi_case.h"
+#include "platform/registry_engine/ansi_case.h"
 
 namespace platform::engine {
 namespace {

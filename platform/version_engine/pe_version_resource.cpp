@@ -1,8 +1,8 @@
-#include "platform/engine/pe_version_resource.h"
+#include "platform/version_engine/pe_version_resource.h"
 
 #include <cstdint>
 
-#include "platform/engine/version_block.h"
+#include "platform/version_engine/version_block.h"
 
 namespace platform::engine {
 namespace {

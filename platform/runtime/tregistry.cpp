@@ -1,4 +1,4 @@
-#include "platform/forms/tregistry.h"
+#include "platform/runtime/tregistry.h"
 
 #include <algorithm>
 #include <cstdint>

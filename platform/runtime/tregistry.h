@@ -1,4 +1,4 @@
-// TRegistry: the form library's registry accessor over the registry calls.
+// TRegistry: the runtime library's registry accessor over the registry calls.
 //
 // It has a root key and at most one open key. Keys are opened with full
 // access rights (KEY_ALL_ACCESS), so a key the process may only read counts
@@ -23,7 +23,7 @@ class ERegistryException : public std::runtime_error {
 
 class TRegistry {
  public:
-  // The root starts as HKEY_CURRENT_USER, as in the form library; the
+  // The root starts as HKEY_CURRENT_USER, as in the runtime library; the
   // component sets it to HKEY_LOCAL_MACHINE right after creating an accessor.
   TRegistry() = default;
   ~TRegistry();

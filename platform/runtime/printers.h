@@ -1,4 +1,4 @@
-// The form library's printer list: one entry a printer, and the current
+// The runtime library's printer list: one entry a printer, and the current
 // printer, which is the system's default until the process selects another.
 //
 // An entry is the printer's name on the NT family. On the 95/98 family it is

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/engine/byte_source.h"
+#include "platform/version_engine/byte_source.h"
 
 namespace platform::engine {
 

@@ -1,9 +1,9 @@
-#include "platform/forms/date_time.h"
+#include "platform/runtime/date_time.h"
 
 #include <cmath>
 #include <string>
 
-#include "platform/forms/convert_error.h"
+#include "platform/runtime/convert_error.h"
 
 namespace platform {
 namespace {

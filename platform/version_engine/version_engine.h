@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/engine/byte_source.h"
+#include "platform/version_engine/byte_source.h"
 #include "platform/version.h"
 
 namespace platform::engine {

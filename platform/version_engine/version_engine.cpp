@@ -1,4 +1,4 @@
-#include "platform/engine/version_engine.h"
+#include "platform/version_engine/version_engine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/pe_version_resource.h"
-#include "platform/engine/version_block.h"
+#include "platform/version_engine/pe_version_resource.h"
+#include "platform/version_engine/version_block.h"
 
 namespace platform::engine {
 namespace {

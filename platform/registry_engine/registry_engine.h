@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine/registry_tree.h"
+#include "platform/registry_engine/registry_tree.h"
 #include "platform/registry.h"
 
 namespace platform::engine {

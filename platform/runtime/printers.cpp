@@ -1,8 +1,8 @@
-#include "platform/forms/printers.h"
+#include "platform/runtime/printers.h"
 
 #include <string_view>
 
-#include "platform/forms/format.h"
+#include "platform/runtime/format.h"
 #include "platform/spooler.h"
 #include "platform/system.h"
 
