@@ -1,0 +1,60 @@
+// Facts about the machine beyond the component's published properties: the
+// clock each processor's cores really run at, the time-stamp counter's own
+// rate, the kernel's clock and throttle figures, and memory in full 64-bit
+// bytes. The report prints them after the published properties, apart from
+// them; the metrics output exports them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sysinfo {
+class TBriselSysInfo;
+}
+
+namespace report {
+
+// One processor, by the kernel's number for it. Every figure is absent where
+// this machine has no source for it; none is ever made up.
+struct ProcessorClockFacts {
+  unsigned cpu = 0;
+  // The clock this processor's core reaches while it runs the measurement,
+  // in MHz, measured with the thread pinned to it.
+  std::optional<double> coreClockMHz;
+  // The kernel's cpufreq figures, in kHz as the kernel gives them.
+  std::optional<std::uint64_t> kernelCurrentKHz;
+  std::optional<std::uint64_t> kernelMinimumKHz;
+  std::optional<std::uint64_t> kernelMaximumKHz;
+  std::optional<std::uint64_t> kernelBaseKHz;
+  std::optional<std::string> governor;
+  // Thermal-throttle events since the machine started.
+  std::optional<std::uint64_t> coreThrottleEvents;
+  std::optional<std::uint64_t> packageThrottleEvents;
+};
+
+// Memory in bytes, with no 32-bit limit.
+struct MemoryFacts {
+  std::uint64_t totalPhysical = 0;
+  std::uint64_t availablePhysical = 0;
+  std::uint64_t totalPageFile = 0;
+  std::uint64_t availablePageFile = 0;
+  std::uint64_t totalVirtual = 0;
+  std::uint64_t availableVirtual = 0;
+};
+
+struct MachineFacts {
+  // The time-stamp counter's rate in Hz, from the component's calibration.
+  std::optional<double> counterRateHz;
+  // Whether the counter runs at a constant rate, whatever the cores' clock.
+  std::optional<bool> counterConstantRate;
+  std::vector<ProcessorClockFacts> processors;  // in the kernel's order
+  std::optional<MemoryFacts> memory;
+};
+
+// Gathers the facts on this machine; measuring the core clock of every
+// processor the process may run on takes a few milliseconds each.
+MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component);
+
+}  // namespace report
