@@ -124,6 +124,8 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
+std::string PlainText(std::string_view text) { return std::string(text); }
+
 std::span<const std::string_view> IdentifyingProperties() { return kIdentifyingProperties; }
 
 std::string WithSecretsMarked(const std::string& text, std::span<const std::string> secrets) {

@@ -38,6 +38,11 @@ std::string JsonReport(const sysinfo::TBriselSysInfo& component, Privacy privacy
 // does not break it. Empty secrets are ignored.
 std::string WithSecretsMarked(const std::string& text, std::span<const std::string> secrets);
 
+// A text value as the plain report writes it after "name: ". Every part of
+// the plain report (published properties, further facts, sources) writes its
+// text values through this, so that one rule decides what a line may hold.
+std::string PlainText(std::string_view text);
+
 // `text` as a JSON string literal. Valid UTF-8 passes through; every other
 // byte is read as the Latin-1 character of that value and escaped as \u00XX,
 // so no byte is ever dropped.
