@@ -19,6 +19,10 @@ struct CpuidResult {
 // Bit 4 of the standard feature flags (EDX of leaf 1): time-stamp counter present.
 inline constexpr DWORD CPUID_FEATURE_TSC = 1u << 4;
 
+// Bit 8 of the advanced power-management flags (EDX of leaf 0x80000007): the
+// time-stamp counter runs at a constant rate, whatever the cores' clock.
+inline constexpr DWORD CPUID_FEATURE_INVARIANT_TSC = 1u << 8;
+
 class ProcessorInstructions {
  public:
   virtual ~ProcessorInstructions() = default;

@@ -52,6 +52,14 @@ class TBriselSysInfo : public TComponent {
 
   // Processor clock.
   Extended MeasureClockMHz() const;
+  // Beside cpuSpeed: the clock the calling processor's core reaches while it
+  // runs a chain of dependent instructions, in MHz; 0 where it cannot be
+  // measured. Where the time-stamp counter runs at a constant rate, cpuSpeed
+  // shows the counter's rate and this shows the cores' clock.
+  Extended MeasureCoreClockMHz() const;
+  // Whether the time-stamp counter runs at a constant rate, whatever the
+  // cores' clock (CPUID leaf 0x80000007, EDX bit 8).
+  Boolean CounterRunsAtConstantRate() const;
   static std::uint64_t ReadTimeStamp();
   void StartCycleSpan();
   void StopCycleSpan();

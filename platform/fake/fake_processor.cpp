@@ -9,6 +9,8 @@ CpuidResult FakeProcessor::CPUID(DWORD leaf) {
   CpuidResult r;
   if (leaf == 0) r.eax = 1;  // highest standard leaf
   if (leaf == 1 && hasTimeStampCounter) r.edx = CPUID_FEATURE_TSC;
+  if (leaf == 0x8000'0000u) r.eax = 0x8000'0007u;  // highest extended leaf
+  if (leaf == 0x8000'0007u && constantRateCounter) r.edx = CPUID_FEATURE_INVARIANT_TSC;
   return r;
 }
 

@@ -23,6 +23,12 @@ class FakeProcessor final : public ProcessorInstructions {
   // When set, replaces the rate model: each RDTSC returns what it gives.
   std::function<std::uint64_t()> stampSource;
 
+  // Leaf 0x80000007 reports a counter that runs at a constant rate when set.
+  bool constantRateCounter = false;
+  // When set, every core-clock measurement gives what it returns, in MHz,
+  // in place of the scripted core's model.
+  std::function<long double()> coreClockSource;
+
   int cpuidCount = 0;
   int rdtscCount = 0;
 
