@@ -20,66 +20,6 @@ bool IsIdentifying(std::string_view name) {
   return std::find(kIdentifyingProperties.begin(), kIdentifyingProperties.end(), name) != kIdentifyingProperties.end();
 }
 
-// One property as a report shows it: its value, or the mark in its place.
-struct ReportedProperty {
-  std::string_view name;
-  sysinfo::PropertyValue value;
-};
-
-// Every property read once, in published order (cmpIPAddress and cpuSpeed
-// look up and measure on every read). A private report puts the mark, as
-// text, in place of every identifying property's value and marks their texts
-// wherever else text appears; the one-character drive letter is no text and
-// stays as it is.
-std::vector<ReportedProperty> ReadProperties(const sysinfo::TBriselSysInfo& component, Privacy privacy) {
-  std::vector<ReportedProperty> properties;
-  for (const auto& property : sysinfo::PublishedProperties())
-    properties.push_back({property.name, property.read(component)});
-  if (privacy == Privacy::kShowAll) return properties;
-
-  std::vector<std::string> secrets;
-  for (ReportedProperty& property : properties) {
-    if (!IsIdentifying(property.name)) continue;
-    const auto* text = std::get_if<std::string>(&property.value);
-    if (text != nullptr && text->empty()) continue;
-    if (text != nullptr) secrets.push_back(*text);
-    property.value = std::string(kPrivateMark);
-  }
-  // The identifying properties are left out: each is now the mark or empty.
-  for (ReportedProperty& property : properties) {
-    if (IsIdentifying(property.name)) continue;
-    if (auto* text = std::get_if<std::string>(&property.value)) *text = WithSecretsMarked(*text, secrets);
-  }
-  return properties;
-}
-
-// The length of the well-formed UTF-8 sequence that starts at `i`, or 0.
-std::size_t Utf8SequenceLength(const std::string& s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > s.size()) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k)
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  return length;
-}
-
 void AppendEscaped(std::string& out, unsigned char c) {
   char escape[8];
   std::snprintf(escape, sizeof escape, "\\u%04x", c);
@@ -124,7 +64,58 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
+std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > s.size()) return 0;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k)
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  return length;
+}
+
 std::string PlainText(std::string_view text) { return std::string(text); }
+
+// A private report puts the mark, as text, in place of every identifying
+// property's value and marks their texts wherever else text appears; the
+// one-character drive letter is no text and stays as it is.
+std::vector<ReportedProperty> ReadProperties(const sysinfo::TBriselSysInfo& component, Privacy privacy) {
+  std::vector<ReportedProperty> properties;
+  for (const auto& property : sysinfo::PublishedProperties())
+    properties.push_back({property.name, property.read(component)});
+  if (privacy == Privacy::kShowAll) return properties;
+
+  std::vector<std::string> secrets;
+  for (ReportedProperty& property : properties) {
+    if (!IsIdentifying(property.name)) continue;
+    const auto* text = std::get_if<std::string>(&property.value);
+    if (text != nullptr && text->empty()) continue;
+    if (text != nullptr) secrets.push_back(*text);
+    property.value = std::string(kPrivateMark);
+  }
+  // The identifying properties are left out: each is now the mark or empty.
+  for (ReportedProperty& property : properties) {
+    if (IsIdentifying(property.name)) continue;
+    if (auto* text = std::get_if<std::string>(&property.value)) *text = WithSecretsMarked(*text, secrets);
+  }
+  return properties;
+}
 
 std::span<const std::string_view> IdentifyingProperties() { return kIdentifyingProperties; }
 

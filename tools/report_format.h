@@ -5,8 +5,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sysinfo/brisel_sys_info.h"
+#include "sysinfo/property_table.h"
 
 namespace report {
 
@@ -23,6 +25,18 @@ inline constexpr std::string_view kPrivateMark = "<private>";
 // left empty, as there is nothing to hide; the serial number is always
 // hidden, having no empty form.
 std::span<const std::string_view> IdentifyingProperties();
+
+// One property as a report shows it: its value, or the mark in its place.
+struct ReportedProperty {
+  std::string_view name;
+  sysinfo::PropertyValue value;
+};
+
+// Every property read once, in published order (cmpIPAddress and cpuSpeed
+// look up and measure on every read), with what a private report hides
+// already hidden. Every format reads the properties through this, so that
+// one rule decides what a private report shows.
+std::vector<ReportedProperty> ReadProperties(const sysinfo::TBriselSysInfo& component, Privacy privacy);
 
 // One "name: value" line per property, in published order.
 std::string PlainReport(const sysinfo::TBriselSysInfo& component, Privacy privacy = Privacy::kShowAll);
@@ -42,6 +56,10 @@ std::string WithSecretsMarked(const std::string& text, std::span<const std::stri
 // the plain report (published properties, further facts, sources) writes its
 // text values through this, so that one rule decides what a line may hold.
 std::string PlainText(std::string_view text);
+
+// The length of the well-formed UTF-8 sequence that starts at byte `i` of
+// `s`, or 0 where none starts there.
+std::size_t Utf8SequenceLength(std::string_view s, std::size_t i);
 
 // `text` as a JSON string literal. Valid UTF-8 passes through; every other
 // byte is read as the Latin-1 character of that value and escaped as \u00XX,

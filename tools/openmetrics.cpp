@@ -1,0 +1,337 @@
+#include "tools/openmetrics.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace report {
+namespace {
+
+// A sample value: the shortest text that reads back as the same double,
+// without an exponent below 10^21 (so 2800000000, not 2.8e+09).
+std::string Number(double value) {
+  char text[64];
+  const auto format = std::fabs(value) < 1e21 ? std::chars_format::fixed : std::chars_format::general;
+  const auto result = std::to_chars(text, text + sizeof text, value, format);
+  return std::string(text, result.ptr);
+}
+
+std::string Number(std::uint64_t value) { return std::to_string(value); }
+
+using Labels = std::vector<std::pair<std::string_view, std::string>>;
+
+struct Sample {
+  Labels labels;
+  std::string value;
+};
+
+// One metric family: its HELP and TYPE lines and its samples. A family
+// without samples writes nothing.
+struct Family {
+  std::string_view name;
+  std::string_view type;
+  std::string_view help;
+  std::vector<Sample> samples;
+
+  void Add(Labels labels, std::optional<double> value) {
+    if (value && std::isfinite(*value)) samples.push_back({std::move(labels), Number(*value)});
+  }
+  void Add(Labels labels, std::optional<std::uint64_t> value) {
+    if (value) samples.push_back({std::move(labels), Number(*value)});
+  }
+
+  void WriteTo(std::string& out) const {
+    if (samples.empty()) return;
+    out += "# HELP " + std::string(name) + " " + std::string(help) + "\n";
+    out += "# TYPE " + std::string(name) + " " + std::string(type) + "\n";
+    for (const Sample& sample : samples) {
+      out += name;
+      if (!sample.labels.empty()) {
+        out += '{';
+        const char* separator = "";
+        for (const auto& [label, value] : sample.labels) {
+          out += separator + std::string(label) + "=\"" + LabelValue(value) + "\"";
+          separator = ",";
+        }
+        out += '}';
+      }
+      out += " " + sample.value + "\n";
+    }
+  }
+};
+
+// The properties as the report shows them, looked up by name.
+class Properties {
+ public:
+  Properties(const sysinfo::TBriselSysInfo& component, Privacy privacy)
+      : properties_(ReadProperties(component, privacy)) {}
+
+  std::string Text(std::string_view name) const {
+    const sysinfo::PropertyValue* value = Find(name);
+    if (value == nullptr) return "";
+    if (const auto* text = std::get_if<std::string>(value)) return *text;
+    return sysinfo::PropertyValueText(*value);
+  }
+
+  std::optional<double> Figure(std::string_view name) const {
+    const sysinfo::PropertyValue* value = Find(name);
+    if (value == nullptr) return std::nullopt;
+    if (const auto* x = std::get_if<sysinfo::Extended>(value)) return static_cast<double>(*x);
+    if (const auto* n = std::get_if<sysinfo::Integer>(value)) return *n;
+    if (const auto* w = std::get_if<sysinfo::Word>(value)) return *w;
+    return std::nullopt;
+  }
+
+  sysinfo::Char Letter(std::string_view name) const {
+    const sysinfo::PropertyValue* value = Find(name);
+    const auto* c = value != nullptr ? std::get_if<sysinfo::Char>(value) : nullptr;
+    return c != nullptr ? *c : '\0';
+  }
+
+ private:
+  const sysinfo::PropertyValue* Find(std::string_view name) const {
+    const auto found = std::find_if(properties_.begin(), properties_.end(),
+                                    [&](const ReportedProperty& property) { return property.name == name; });
+    return found != properties_.end() ? &found->value : nullptr;
+  }
+
+  std::vector<ReportedProperty> properties_;
+};
+
+std::optional<double> Hertz(std::optional<double> megahertz) {
+  if (!megahertz) return std::nullopt;
+  return *megahertz * 1e6;
+}
+
+std::optional<double> Hertz(std::optional<std::uint64_t> kilohertz) {
+  if (!kilohertz) return std::nullopt;
+  return static_cast<double>(*kilohertz) * 1e3;
+}
+
+// The duration text's units, as the component writes them after a count.
+struct DurationUnit {
+  std::string_view one, other;
+  double seconds;
+};
+constexpr DurationUnit kDurationUnits[] = {
+    {"Century", "Centuries", 3'157'920'000}, {"Year", "Years", 31'579'200}, {"Month", "Months", 2'678'400},
+    {"Week", "Weeks", 604'800},              {"Day", "Days", 86'400},      {"Hour", "Hours", 3'600},
+    {"Minute", "Minutes", 60},               {"Second", "Seconds", 1},
+};
+
+}  // namespace
+
+std::string LabelValue(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += static_cast<char>(c);
+      ++i;
+    } else if (c == '\n') {
+      out += "\\n";
+      ++i;
+    } else if (const std::size_t length = Utf8SequenceLength(text, i); length > 0) {
+      out.append(text, i, length);
+      i += length;
+    } else {
+      // A byte of 0x80 and above that starts no sequence: its Latin-1
+      // character, U+0080 to U+00FF, in two bytes of UTF-8.
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+      ++i;
+    }
+  }
+  return out;
+}
+
+bool DurationSeconds(std::string_view text, double& seconds) {
+  bool negative = false;
+  if (text.starts_with('-')) {
+    negative = true;
+    text.remove_prefix(1);
+  }
+  if (!text.ends_with('.')) return false;
+  text.remove_suffix(1);
+  double total = 0;
+  std::size_t next = 0;  // the units must come largest first
+  bool sawSeconds = false;
+  while (!text.empty()) {
+    const std::size_t comma = text.find(", ");
+    const std::string_view part = text.substr(0, comma);
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 2);
+    const std::size_t blank = part.find(' ');
+    if (blank == std::string_view::npos || sawSeconds) return false;
+    double count = 0;
+    const std::string_view digits = part.substr(0, blank);
+    const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+    if (parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size() || !(count >= 0)) return false;
+    const std::string_view word = part.substr(blank + 1);
+    std::size_t unit = next;
+    while (unit < std::size(kDurationUnits) && word != kDurationUnits[unit].one && word != kDurationUnits[unit].other)
+      ++unit;
+    if (unit == std::size(kDurationUnits)) return false;
+    total += count * kDurationUnits[unit].seconds;
+    next = unit + 1;
+    sawSeconds = unit + 1 == std::size(kDurationUnits);
+  }
+  if (!sawSeconds) return false;
+  seconds = negative ? -total : total;
+  return true;
+}
+
+std::string OpenMetricsReport(const sysinfo::TBriselSysInfo& component, const MachineFacts& facts, Privacy privacy) {
+  const Properties properties(component, privacy);
+
+  Family info{"velmar_machine_info", "gauge",
+              "The machine's text facts as labels; the value is always 1.", {}};
+  info.Add({{"hostname", properties.Text("cmpName")},
+            {"os", properties.Text("osVersionName")},
+            {"os_version", properties.Text("osMajorVersion") + "." + properties.Text("osMinorVersion") + "." +
+                               properties.Text("osBuildNumber")},
+            {"cpu_vendor", properties.Text("cpuVendor")},
+            {"cpu_identifier", properties.Text("cpuVendorID")},
+            {"video_adapter", properties.Text("vidAdapter")},
+            {"sound_adapter", properties.Text("sndAdapter")},
+            {"network_adapter", properties.Text("netAdapter")}},
+           std::optional<double>(1));
+
+  Family counterRate{"velmar_tsc_rate_hertz", "gauge",
+                     "Rate of the time-stamp counter, from the component's one-second calibration.", {}};
+  counterRate.Add({}, facts.counterRateHz);
+  Family constantRate{"velmar_tsc_constant_rate", "gauge",
+                      "1 where the time-stamp counter runs at a constant rate whatever the cores' clock, 0 where it "
+                      "follows the clock.",
+                      {}};
+  if (facts.counterConstantRate) constantRate.Add({}, std::optional<double>(*facts.counterConstantRate ? 1 : 0));
+
+  Family coreClock{"velmar_cpu_core_clock_hertz", "gauge",
+                   "Clock the processor's core reaches while it runs the measurement, pinned to it.", {}};
+  Family current{"velmar_cpu_frequency_hertz", "gauge", "The kernel's current frequency of the processor.", {}};
+  Family minimum{"velmar_cpu_frequency_min_hertz", "gauge", "The kernel's lowest frequency of the processor.", {}};
+  Family maximum{"velmar_cpu_frequency_max_hertz", "gauge", "The kernel's highest frequency of the processor.", {}};
+  Family base{"velmar_cpu_frequency_base_hertz", "gauge", "The processor's base frequency, as the kernel gives it.",
+              {}};
+  Family governor{"velmar_cpu_frequency_governor_info", "gauge",
+                  "The kernel's frequency governor of the processor as a label; the value is always 1.", {}};
+  Family coreThrottles{"velmar_cpu_core_throttle_events_total", "counter",
+                       "Thermal throttle events of the processor's core since the machine started.", {}};
+  Family packageThrottles{"velmar_cpu_package_throttle_events_total", "counter",
+                          "Thermal throttle events of the processor's package since the machine started.", {}};
+  for (const ProcessorClockFacts& processor : facts.processors) {
+    const auto cpu = [&] { return Labels{{"cpu", std::to_string(processor.cpu)}}; };
+    coreClock.Add(cpu(), Hertz(processor.coreClockMHz));
+    current.Add(cpu(), Hertz(processor.kernelCurrentKHz));
+    minimum.Add(cpu(), Hertz(processor.kernelMinimumKHz));
+    maximum.Add(cpu(), Hertz(processor.kernelMaximumKHz));
+    base.Add(cpu(), Hertz(processor.kernelBaseKHz));
+    if (processor.governor)
+      governor.Add({{"cpu", std::to_string(processor.cpu)}, {"governor", *processor.governor}},
+                   std::optional<double>(1));
+    coreThrottles.Add(cpu(), processor.coreThrottleEvents);
+    packageThrottles.Add(cpu(), processor.packageThrottleEvents);
+  }
+
+  std::vector<Family> memory;
+  if (facts.memory) {
+    const MemoryFacts& m = *facts.memory;
+    const std::tuple<std::string_view, std::string_view, std::uint64_t> figures[] = {
+        {"velmar_memory_physical_total_bytes", "Physical memory in all.", m.totalPhysical},
+        {"velmar_memory_physical_available_bytes", "Physical memory available.", m.availablePhysical},
+        {"velmar_memory_page_file_total_bytes", "Memory that may be committed in all.", m.totalPageFile},
+        {"velmar_memory_page_file_available_bytes", "Memory that may still be committed.", m.availablePageFile},
+        {"velmar_memory_virtual_total_bytes", "The process's user address space.", m.totalVirtual},
+        {"velmar_memory_virtual_available_bytes", "The process's user address space not yet reserved.",
+         m.availableVirtual},
+    };
+    for (const auto& [name, help, bytes] : figures) {
+      memory.push_back({name, "gauge", help, {}});
+      memory.back().Add({}, std::optional<std::uint64_t>(bytes));
+    }
+  }
+
+  Family driveSize{"velmar_drive_size_bytes", "gauge", "Size of the selected drive.", {}};
+  Family driveFree{"velmar_drive_free_bytes", "gauge", "Free space of the selected drive.", {}};
+  if (const sysinfo::Char letter = properties.Letter("dskSign"); letter != '\0') {
+    const Labels drive = {{"drive", std::string(1, letter)}, {"filesystem", properties.Text("dskFileSystem")}};
+    driveSize.Add(drive, properties.Figure("dskTotalSpace"));
+    driveFree.Add(drive, properties.Figure("dskFreeSpace"));
+  }
+
+  Family uptime{"velmar_uptime_seconds", "gauge",
+                "Time since the machine started, to the second, from the time-stamp counter.", {}};
+  if (double seconds = 0; DurationSeconds(properties.Text("cmpBootTime"), seconds))
+    uptime.Add({}, std::optional<double>(seconds));
+
+  std::string out;
+  for (const Family* family : {&info, &counterRate, &constantRate, &coreClock, &current, &minimum, &maximum, &base,
+                               &governor, &coreThrottles, &packageThrottles})
+    family->WriteTo(out);
+  for (const Family& family : memory) family.WriteTo(out);
+  for (const Family* family : {&driveSize, &driveFree, &uptime}) family->WriteTo(out);
+  return out;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view content, std::string& error) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) {
+    error = path + ": no file name";
+    return false;
+  }
+  // A name that starts with a dot and does not end in the target's suffix:
+  // node exporter's textfile collector reads *.prom files only, so it never
+  // sees the file half written.
+  std::string temporary = (folder == "/" ? "" : folder) + "/." + name + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    error = "cannot create a temporary file in " + folder + ": " + std::strerror(errno);
+    return false;
+  }
+  const auto fail = [&](const std::string& what) {
+    error = what + ": " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return false;
+  };
+  for (std::size_t written = 0; written < content.size();) {
+    const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail("cannot write " + temporary);
+    written += static_cast<std::size_t>(n);
+  }
+  if (::fchmod(fd, 0644) != 0) return fail("cannot set the mode of " + temporary);
+  if (::fsync(fd) != 0) return fail("cannot write " + temporary);
+  if (::close(fd) != 0) {
+    error = "cannot write " + temporary + ": " + std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = "cannot replace " + path + ": " + std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  // The rename itself is on disk once the folder is synced; a folder that
+  // cannot be synced leaves the new file in place all the same.
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+}  // namespace report
