@@ -183,6 +183,30 @@ TEST(MemoryStatus, CommitChargeAboveTheLimitLeavesNothingAndALoadNeverExceedsAHu
   EXPECT_EQ(status.dwAvailPageFile, 0u);
 }
 
+TEST(MemoryStatus, HugeKernelFiguresNeitherWrapTheLoadNorThePageFile) {
+  struct Case {
+    const char* what;
+    const char* meminfo;
+    DWORD load;
+    DWORD totalPageFile;
+  } const cases[] = {
+      {"a load whose product needs more than 64 bits", "MemTotal: 657687121234567 kB\nMemAvailable: 5 kB\n", 99, 0},
+      {"physical memory and swap that sum beyond 64 bits",
+       "MemTotal: 9007199254740992 kB\nMemAvailable: 9007199254740992 kB\nSwapTotal: 9007199254740992 kB\n", 0,
+       kOverflow},
+      {"the largest figures", "MemTotal: 18014398509481983 kB\nMemAvailable: 0 kB\nSwapTotal: 18014398509481983 kB\n",
+       100, kOverflow},
+  };
+  for (const Case& c : cases) {
+    TemporaryTree machine;
+    machine.Write("/proc/meminfo", c.meminfo);
+    SystemReader reader(SourceRoot(machine.Root()), [] { return DirectFacts{}; });
+    const MEMORYSTATUS status = MemoryStatusOf(reader);
+    EXPECT_EQ(status.dwMemoryLoad, c.load) << c.what;
+    EXPECT_EQ(status.dwTotalPageFile, c.totalPageFile) << c.what;
+  }
+}
+
 TEST(MemoryStatus, ANullRecordIsIgnored) {
   SystemReader reader = ReaderOf("machines/laptop-intel");
   reader.GlobalMemoryStatus(nullptr);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "platform/host/kernel/address_space.h"
@@ -24,6 +25,19 @@ SIZE_T32 Fit32(std::uint64_t value) { return value > 0xFFFF'FFFFu ? 0xFFFF'FFFFu
 
 std::uint64_t Remaining(std::uint64_t limit, std::uint64_t used) { return limit > used ? limit - used : 0; }
 
+// Kernel figures are summed and scaled without wrapping: a sum beyond 64 bits
+// stays at the largest figure, which the 32-bit fields then show as their
+// overflow mark, and a share is taken on the exact product.
+std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// part * 100 / whole for part <= whole, on a product that may need 71 bits.
+DWORD PercentOf(std::uint64_t part, std::uint64_t whole) {
+  __extension__ using Wide = unsigned __int128;
+  return static_cast<DWORD>(static_cast<Wide>(part) * 100 / whole);
+}
+
 // The platform's page file is what memory may be promised beyond physical
 // memory: its total is the commit limit. Under strict overcommit Linux's
 // CommitLimit is exactly that; otherwise the kernel enforces no such limit
@@ -31,7 +45,7 @@ std::uint64_t Remaining(std::uint64_t limit, std::uint64_t used) { return limit 
 // together, which is then the counterpart.
 std::optional<std::uint64_t> CommitLimitOf(const MemInfo& memory, OvercommitMode mode) {
   if (mode == OvercommitMode::kStrict) return memory.commitLimit;
-  if (memory.memTotal && memory.swapTotal) return *memory.memTotal + *memory.swapTotal;
+  if (memory.memTotal && memory.swapTotal) return SaturatingSum(*memory.memTotal, *memory.swapTotal);
   return std::nullopt;
 }
 
@@ -74,7 +88,7 @@ void SystemReader::GlobalMemoryStatus(MEMORYSTATUS* buffer) {
   if (memory.memAvailable) buffer->dwAvailPhys = Fit32(*memory.memAvailable);
   if (memory.memTotal && memory.memAvailable && *memory.memTotal > 0) {
     const std::uint64_t inUse = Remaining(*memory.memTotal, *memory.memAvailable);
-    buffer->dwMemoryLoad = static_cast<DWORD>(inUse * 100 / *memory.memTotal);
+    buffer->dwMemoryLoad = PercentOf(inUse, *memory.memTotal);
   }
 
   if (const auto commitLimit = CommitLimitOf(memory, ReadOvercommitMode(root_))) {
