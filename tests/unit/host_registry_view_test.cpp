@@ -443,6 +443,24 @@ TEST(HostRegistryView, BrokenSourcesLeaveTheirFactAbsent) {
   }
 }
 
+TEST(HostRegistryView, AHostNameThatCannotBeUsedLeavesTheKeyForTheNameCall) {
+  const std::optional<std::string> names[] = {std::nullopt, "", "(none)\n", std::string("vm\x1b[2J\n"),
+                                              "vm\xC2\x85"
+                                              "break\n"};
+  for (const auto& name : names) {
+    Tree tree;
+    tree.Folder("/proc/sys/kernel");
+    if (name) tree.Write("/proc/sys/kernel/hostname", *name);
+    RecordedProcessor processor = NoCpuid();
+    HostRegistryView view(SourceRoot(tree.Root()), processor);
+    HKEY key = nullptr;
+    ASSERT_EQ(view.RegOpenKeyExA(HKEY_LOCAL_MACHINE, kComputerName.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS)
+        << testing::PrintToString(name);
+    view.RegCloseKey(key);
+    EXPECT_EQ(ReadValue(view, kComputerName, "ComputerName").type, kAbsent) << testing::PrintToString(name);
+  }
+}
+
 TEST(HostRegistryView, TheRecordedBrokenTreesBuildWithoutFacts) {
   for (const char* name : {"empty", "garbage", "truncated"}) {
     RecordedProcessor processor = NoCpuid();
@@ -616,6 +634,21 @@ TEST(HostRegistryParsers, WideTextWithItsTerminatingZero) {
   EXPECT_EQ(Utf16LeText("\xF0\x9F\x98\x80"), (std::vector<BYTE>{0x3D, 0xD8, 0x00, 0xDE, 0, 0}));  // a surrogate pair
   EXPECT_EQ(Utf16LeText("\xE9!"), (std::vector<BYTE>{0xE9, 0, '!', 0, 0, 0}));      // not UTF-8: taken as Latin-1
   EXPECT_EQ(Utf16LeText("\xE2\x82"), (std::vector<BYTE>{0xE2, 0, 0x82, 0, 0, 0}));  // a sequence cut short
+  // Bytes that begin no well-formed sequence, and the forms UTF-8 forbids,
+  // are one Latin-1 character each.
+  struct Case {
+    std::string_view text;
+    std::vector<BYTE> wide;
+  } const notUtf8[] = {
+      {"\xF5\x80\x80", {0xF5, 0, 0x80, 0, 0x80, 0, 0, 0}},                    // no lead byte above F4
+      {"\xFF\x80", {0xFF, 0, 0x80, 0, 0, 0}},
+      {"\xF8\x88\x80\x80\x80", {0xF8, 0, 0x88, 0, 0x80, 0, 0x80, 0, 0x80, 0, 0, 0}},  // the old five-byte form
+      {"\xC0\xAF", {0xC0, 0, 0xAF, 0, 0, 0}},                                   // overlong, two bytes
+      {"\xE0\x80\xAF", {0xE0, 0, 0x80, 0, 0xAF, 0, 0, 0}},                     // overlong, three bytes
+      {"\xED\xA0\x80", {0xED, 0, 0xA0, 0, 0x80, 0, 0, 0}},                     // a surrogate
+      {"\xF4\x90\x80\x80", {0xF4, 0, 0x90, 0, 0x80, 0, 0x80, 0, 0, 0}},       // beyond U+10FFFF
+  };
+  for (const Case& c : notUtf8) EXPECT_EQ(Utf16LeText(c.text), c.wide) << testing::PrintToString(std::string(c.text));
 }
 
 TEST(HostRegistryParsers, IdDatabaseLookUps) {
@@ -657,6 +690,62 @@ TEST(HostRegistryParsers, ANameIsFoundWhereverTheFilesReadsCutIt) {
     EXPECT_EQ(name->Full(), "Red Hat, Inc. Virtio 1.0 network device") << before;
     EXPECT_EQ(LookUpIdName(database, 0x1af4, 0x1041), name) << before;
     EXPECT_EQ(names.PciName(0x1b00, 0x1000), std::nullopt) << before;
+  }
+}
+
+// Faults of the database reader, each placed at the file's start and at
+// offsets that put every line of it, and the bytes around each line end,
+// across the 64 KiB cut of the reads: the answer must be the same wherever
+// the entry lies.
+TEST(HostRegistryParsers, IdDatabaseEntriesReadTheSameAtEveryOffset) {
+  const std::string overlongVendor = "1b00  " + std::string(5000, 'y') + "\n";
+  struct Case {
+    const char* what;
+    std::string entry;
+    std::optional<std::string> name;  // of 1af4:1041
+  } const cases[] = {
+      {"the plain entry", "1af4  Red Hat, Inc.\n\t1041  Virtio 1.0 network device\n",
+       "Red Hat, Inc. Virtio 1.0 network device"},
+      {"a vendor number in upper case", "1AF4  Red Hat, Inc.\n\t1041  Virtio 1.0 network device\n", std::nullopt},
+      {"a device number in upper case", "1af4  Red Hat, Inc.\n\t10A1  Other\n\t1041  Virtio 1.0 network device\n",
+       "Red Hat, Inc. Virtio 1.0 network device"},
+      {"an overlong vendor line ends the vendor's block",
+       "1af4  Red Hat, Inc.\n\t1000  Virtio network device\n" + overlongVendor + "\t1041  Not Red Hat's\n",
+       std::nullopt},
+      {"an overlong device line is passed over",
+       "1af4  Red Hat, Inc.\n\t1000  " + std::string(5000, 'z') + "\n\t1041  Virtio 1.0 network device\n",
+       "Red Hat, Inc. Virtio 1.0 network device"},
+      {"a vendor name with an escape", "1af4  Red Hat\x1b]0;owned\x07, Inc.\n\t1041  Virtio 1.0 network device\n",
+       std::nullopt},
+      {"a device name with a line end inside", "1af4  Red Hat, Inc.\n\t1041  Virtio\rbreak: injected\n",
+       std::nullopt},
+      {"a device name with a C1 control", "1af4  Red Hat, Inc.\n\t1041  Virtio \xC2\x9B"
+                                          "31m\n",
+       std::nullopt},
+  };
+  constexpr std::size_t kCut = 65536;
+  for (const Case& c : cases) {
+    // Offsets of the entry's first byte: the file's start, and every line
+    // start of the entry, give or take two bytes, at the cut.
+    std::vector<std::size_t> offsets = {0};
+    for (std::size_t start = 0; start < c.entry.size(); start = c.entry.find('\n', start) + 1)
+      for (std::size_t shift = 0; shift <= 4; ++shift)
+        if (start + shift >= 2 && start + shift - 2 <= kCut) offsets.push_back(kCut - (start + shift - 2));
+    for (const std::size_t offset : offsets) {
+      std::string database;  // comment lines of at most 64 bytes up to the offset
+      while (database.size() < offset) {
+        const std::size_t line = std::min<std::size_t>(64, offset - database.size());
+        database += std::string(line - 1, '#') + "\n";
+      }
+      database += c.entry + "1b00  Someone Else\n\t1041  Not This\n";
+      Tree tree;
+      tree.Write("/usr/share/misc/pci.ids", database);
+      const SourceRoot root(tree.Root());
+      DeviceNames names(root);
+      const auto name = names.PciName(0x1af4, 0x1041);
+      EXPECT_EQ(name ? std::optional(name->Full()) : std::nullopt, c.name) << c.what << " at " << offset;
+      EXPECT_EQ(LookUpIdName(database, 0x1af4, 0x1041), name) << c.what << " at " << offset;
+    }
   }
 }
 

@@ -1,7 +1,8 @@
 // The computer's name and its time zone.
 //
 // - Name: the kernel's host name (/proc/sys/kernel/hostname), as it holds
-//   it. The kernel's "(none)" means that no name was ever set: absent.
+//   it. The kernel's "(none)" means that no name was ever set: the value is
+//   absent, the key is not.
 // - Zone: /etc/timezone, where the system keeps the zone's name (Debian and
 //   its derivatives), else the zone that the /etc/localtime link points to
 //   below zoneinfo/. A /etc/localtime that is a copy of a zone file names no
@@ -24,9 +25,11 @@ std::optional<std::string> ZoneOfLinkTarget(std::string_view target) {
 }
 
 void AddComputerNameKeys(engine::RegistryTree& tree, const SourceRoot& root) {
+  // The key is always there, as on the platform; without a usable name in
+  // it, the snapshot asks the name call, which answers from uname.
+  auto& key = tree.AddKey(kComputerNameKey);
   const auto name = PlainText(root.ReadLine("/proc/sys/kernel/hostname"));
-  if (!name || *name == "(none)") return;
-  tree.AddKey(kComputerNameKey).SetText("ComputerName", *name);
+  if (name && *name != "(none)") key.SetText("ComputerName", *name);
 }
 
 void AddTimeZoneKeys(engine::RegistryTree& tree, const SourceRoot& root) {

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "platform/host/registry/fact_text.h"
 
 namespace platform::host {
 namespace {
@@ -21,18 +24,22 @@ constexpr std::string_view kPciDatabases[] = {"/usr/share/misc/pci.ids", "/usr/s
 constexpr std::string_view kUsbDatabases[] = {"/usr/share/misc/usb.ids", "/usr/share/hwdata/usb.ids",
                                               "/var/lib/usbutils/usb.ids", "/usr/share/usb.ids"};
 
+// The databases write their numbers in lower case, and the search for a
+// vendor's line looks for that spelling; every line is read by the same
+// rule, so that an answer never depends on where a read cuts the file.
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A line "<4 hex digits><blanks><name>": its number and name, when it is one.
+// A line longer than the limit is no entry, nor is a name that holds a
+// control character, which no device's name does.
 bool ParseEntry(std::string_view line, std::uint16_t& id, std::string_view& name) {
-  if (line.size() < 6) return false;
+  if (line.size() < 6 || line.size() > kLineLimit) return false;
   unsigned value = 0;
   for (std::size_t i = 0; i < 4; ++i) {
     const int digit = HexDigit(line[i]);
@@ -44,7 +51,7 @@ bool ParseEntry(std::string_view line, std::uint16_t& id, std::string_view& name
   while (start < line.size() && IsBlank(line[start])) ++start;
   std::size_t end = line.size();
   while (end > start && (IsBlank(line[end - 1]) || line[end - 1] == '\r')) --end;
-  if (end == start) return false;
+  if (end == start || !IsPlainText(line.substr(start, end - start))) return false;
   id = static_cast<std::uint16_t>(value);
   name = line.substr(start, end - start);
   return true;
@@ -80,7 +87,9 @@ class Search {
   bool WantsVendor() const { return !inVendor_; }
   std::string_view VendorLineStart() const { return vendorLineStart_; }
 
-  // False once the search is over, found or not.
+  // False once the search is over, found or not. A line longer than the
+  // limit comes cut to its first kLineLimit + 1 bytes: it is no entry, but
+  // it still counts as a line, so an overlong vendor line ends the block.
   bool Take(std::string_view line) {
     std::uint16_t id = 0;
     std::string_view name;
@@ -125,9 +134,8 @@ class Scanner {
       const auto end = piece.find('\n');
       Carry(piece.substr(0, end));
       if (end == std::string_view::npos) return;
-      if (!overlong_) searching_ = search_.Take(carry_);
+      searching_ = search_.Take(carry_);
       carry_.clear();
-      overlong_ = false;
       piece.remove_prefix(end + 1);
       atLineStart_ = true;
     }
@@ -153,7 +161,7 @@ class Scanner {
         Carry(piece);
         return;
       }
-      searching_ = search_.Take(piece.substr(0, end));
+      searching_ = search_.Take(piece.substr(0, std::min(end, kLineLimit + 1)));
       piece.remove_prefix(end + 1);
       atLineStart_ = true;
     }
@@ -161,25 +169,19 @@ class Scanner {
 
   // The last line, when the text does not end in a line end.
   void Finish() {
-    if (searching_ && !carry_.empty() && !overlong_) searching_ = search_.Take(carry_);
+    if (searching_ && !carry_.empty()) searching_ = search_.Take(carry_);
     carry_.clear();
-    overlong_ = false;
   }
 
  private:
-  // Collects the start of a line a piece cut; an endless line is no entry.
+  // Collects the start of a line a piece cut, up to one byte beyond the
+  // limit: enough to tell an overlong line, which is no entry, from others.
   void Carry(std::string_view part) {
-    if (overlong_ || carry_.size() + part.size() > kLineLimit) {
-      overlong_ = true;
-      carry_.assign(1, '#');  // kept non-empty, so that the line's end is still looked for
-    } else {
-      carry_.append(part);
-    }
+    if (carry_.size() <= kLineLimit) carry_.append(part.substr(0, kLineLimit + 1 - carry_.size()));
   }
 
   Search& search_;
   std::string carry_;
-  bool overlong_ = false;
   bool atLineStart_ = true;  // the next piece begins a line: the file's first line has no line end before it
   bool searching_ = true;
 };
