@@ -27,13 +27,15 @@ std::int64_t WholeSeconds(double uptime) {
 
 }  // namespace
 
-// Reads the counter, then calibrates its rate over one second: the counter
-// value is that of the moment before the calibration, the local time that of
-// the moment after it, so the last start comes out about a second late.
+// Reads the counter and the local time together, then calibrates the
+// counter's rate over one second. The local time belongs to the moment the
+// counter was read: taken after the calibration, it would put the last start
+// a second late.
 // Without a rate (no high-resolution counter, or no time-stamp counter)
 // there is no uptime: both results are then not a number.
 double TBriselSysInfo::ComputeUptime(double& lastStart) {
   const auto stamp = static_cast<std::int64_t>(ReadTimeStamp());
+  const double now = platform::Now();
   const Extended rate = MeasureTickRate(1);
   if (rate == 0) {
     lastStart = std::numeric_limits<double>::quiet_NaN();
@@ -41,7 +43,6 @@ double TBriselSysInfo::ComputeUptime(double& lastStart) {
   }
   const auto uptime = static_cast<double>(static_cast<Extended>(stamp) / rate);
   const auto uptimeDays = static_cast<double>(static_cast<Extended>(uptime) * kDaysPerSecond);
-  const double now = platform::Now();
   lastStart = static_cast<double>(static_cast<Extended>(now) - static_cast<Extended>(uptimeDays));
   return uptime;
 }

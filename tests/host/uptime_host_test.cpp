@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include <time.h>
+
 #include "platform/runtime/date_time.h"
 #include "platform/runtime/format.h"
 #include "platform/processor.h"
@@ -106,11 +108,10 @@ TEST_F(HostUptime, IsTheCountersUptimeAndStartsWhenTheCounterDid) {
   EXPECT_GE(constructionSeconds, 1.0);
   EXPECT_NEAR(reported, counter, Slack(counter)) << component.cmpBootTime();
 
-  // The last start is taken after the calibration, so it comes out about a
-  // second after the counter's start.
+  // The local time is read together with the counter, so the last start is
+  // the counter's start.
   const double counterStart = wallBefore - counter / 86'400.0;
-  EXPECT_TRUE(IsDateTimeTextNear(component.cmpLastBoot(), counterStart + 1 / 86'400.0,
-                                 static_cast<int>(Slack(counter))))
+  EXPECT_TRUE(IsDateTimeTextNear(component.cmpLastBoot(), counterStart, static_cast<int>(Slack(counter))))
       << "cmpLastBoot '" << component.cmpLastBoot() << "', the counter's start "
       << platform::DateTimeToStr(counterStart);
 }
@@ -125,6 +126,67 @@ TEST_F(HostUptime, IsTheKernelsUptimeWhereTheCounterStartedWithTheKernel) {
   const double reported = SecondsOf(component.cmpBootTime());
   ASSERT_GE(reported, 0) << component.cmpBootTime();
   EXPECT_NEAR(reported, kernel, Slack(kernel)) << component.cmpBootTime();
+}
+
+// Seconds on a clock of the kernel's.
+double ClockSeconds(clockid_t clock) {
+  timespec time{};
+  clock_gettime(clock, &time);
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
+// The kernel's boot time in seconds since 1970, "btime" of /proc/stat; -1
+// when it cannot be read.
+long long KernelBootTime() {
+  std::ifstream file("/proc/stat");
+  for (std::string line; std::getline(file, line);)
+    if (line.starts_with("btime ")) return std::stoll(line.substr(6));
+  return -1;
+}
+
+TEST_F(HostUptime, TheLocalTimeIsReadWithTheCounterNotAfterTheCalibration) {
+  sysinfo::TBriselSysInfo component(nullptr);
+  const double before = platform::Now();
+  double lastStart = 0;
+  const double uptime = component.ComputeUptime(lastStart);
+  const double after = platform::Now();
+  ASSERT_FALSE(std::isnan(uptime));
+  // The last start plus the uptime is the local time the computation read,
+  // whatever the rates' errors: at its start, not a second later.
+  const double readSeconds = (lastStart + uptime / 86'400.0 - before) * 86'400.0;
+  EXPECT_GE((after - before) * 86'400.0, 0.99) << "the calibration takes a second";
+  EXPECT_NEAR(readSeconds, 0, 0.25) << "the local time was read " << readSeconds << " s after the computation began";
+}
+
+// The kernel's boot time is when its clocks started; where the counter
+// started with them, the last start is that moment to the second.
+TEST_F(HostUptime, TheLastStartIsTheKernelsBootTimeToTheSecond) {
+  const long long btime = KernelBootTime();
+  ASSERT_GT(btime, 0) << "no btime in /proc/stat";
+  // The boot moment to the nanosecond, as the kernel computes btime from it,
+  // and as a local date-time.
+  const double sinceBoot = ClockSeconds(CLOCK_BOOTTIME);
+  const double bootEpoch = ClockSeconds(CLOCK_REALTIME) - sinceBoot;
+  const double boot = platform::Now() - sinceBoot / 86'400.0;
+  ASSERT_NEAR(bootEpoch, static_cast<double>(btime) + 0.5, 0.51) << "btime is the boot moment's whole second";
+
+  const double counter = CounterUptime();
+  const double counterLead = counter - ClockSeconds(CLOCK_BOOTTIME);
+  const double rateError = counter * 1e-5;
+  if (std::fabs(counterLead) > 0.25 + rateError)
+    GTEST_SKIP() << "the time-stamp counter started " << counterLead << " s before the kernel's clocks";
+
+  sysinfo::TBriselSysInfo component(nullptr);
+  double lastStart = 0;
+  component.ComputeUptime(lastStart);
+  const double offset = (lastStart - boot) * 86'400.0;
+  EXPECT_NEAR(offset, 0, 0.5 + rateError) << "the last start is " << offset << " s from the kernel's boot time";
+  // The text shows that moment's second, or the next one where the moment
+  // lies close to a second's end.
+  EXPECT_TRUE(IsDateTimeTextNear(component.cmpLastBoot(), boot, 0) ||
+              IsDateTimeTextNear(component.cmpLastBoot(), boot + 1 / 86'400.0, 0) ||
+              IsDateTimeTextNear(component.cmpLastBoot(), boot - 1 / 86'400.0, 0))
+      << "cmpLastBoot '" << component.cmpLastBoot() << "', the kernel's boot time " << platform::DateTimeToStr(boot);
 }
 
 // The report tool's "name: value" lines.

@@ -49,9 +49,45 @@ TEST_F(UptimeTest, TheTickRateIsCalibratedExactly) {
 TEST_F(UptimeTest, AStampOfSixtyBillionAtThreeHundredMegahertzIsTwoHundredSeconds) {
   const TBriselSysInfo component = StartedAt(60'000'000'000);
   EXPECT_EQ(component.cmpBootTime(), "3 Minutes, 20 Seconds.");
-  // The local time is read after the calibration, the counter before it.
   EXPECT_EQ(component.cmpLastBoot(), "05.03.2024 11:56:40");
   EXPECT_EQ(machine.clock.reads, 1);
+}
+
+// A local clock that runs with the fake kernel's virtual time: at virtual
+// time 0 it shows the scripted moment, and it goes on from there (within the
+// hour), so a test sees when the clock was read. Installed in place of the
+// scripted clock for its lifetime.
+class RunningClock final : public platform::LocalClock {
+ public:
+  explicit RunningClock(platform::fake::FakeMachine& machine)
+      : machine_(machine), previous_(platform::CurrentMachine().clock) {
+    platform::CurrentMachine().clock = this;
+  }
+  ~RunningClock() override { platform::CurrentMachine().clock = previous_; }
+  RunningClock(const RunningClock&) = delete;
+  RunningClock& operator=(const RunningClock&) = delete;
+
+  void GetLocalTime(platform::SYSTEMTIME* time) override {
+    *time = machine_.clock.now;
+    std::int64_t ms = machine_.kernel.nowNanoseconds / 1'000'000 + time->wMilliseconds +
+                      1'000 * (time->wSecond + 60 * time->wMinute);
+    time->wMilliseconds = static_cast<platform::WORD>(ms % 1'000);
+    ms /= 1'000;
+    time->wSecond = static_cast<platform::WORD>(ms % 60);
+    time->wMinute = static_cast<platform::WORD>(ms / 60);
+  }
+
+ private:
+  platform::fake::FakeMachine& machine_;
+  platform::LocalClock* previous_;
+};
+
+TEST_F(UptimeTest, TheLocalTimeIsReadWithTheCounterNotAfterTheCalibration) {
+  RunningClock running(machine);
+  // Read a second later, after the calibration, the last start would be 11:56:41.
+  const TBriselSysInfo component = StartedAt(60'000'000'000);
+  EXPECT_GE(machine.kernel.nowNanoseconds, 1'000'000'000) << "the calibration takes a second";
+  EXPECT_EQ(component.cmpLastBoot(), "05.03.2024 11:56:40");
 }
 
 TEST_F(UptimeTest, ComputeUptimeGivesSecondsAndTheLastStartAsADateTime) {
