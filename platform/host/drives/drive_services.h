@@ -3,13 +3,23 @@
 // services of this machine are HostDrives(); other roots serve tests.
 #pragma once
 
+#include <sys/statvfs.h>
+
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/drives.h"
 #include "platform/host/source_root.h"
 
 namespace platform::host {
 
-std::unique_ptr<DriveServices> MakeHostDriveServices(SourceRoot root);
+// A mounted file system's statistics, as statvfs gives them for its mount
+// point (a path of the machine); false when it does not answer. No file of
+// the machine holds them, so a recorded machine brings its own.
+using VolumeStatistics = std::function<bool(const std::string& mountPoint, struct statvfs& statistics)>;
+
+// Without `statistics`, statvfs of the mount point below the root answers.
+std::unique_ptr<DriveServices> MakeHostDriveServices(SourceRoot root, VolumeStatistics statistics = {});
 
 }  // namespace platform::host

@@ -82,19 +82,30 @@ DWORD FileSystemFlags(const HostDrive& drive, const struct statvfs& statistics) 
   return flags;
 }
 
+// Where no other source is given, a mount point's statistics come from
+// statvfs of it below the root.
+host::VolumeStatistics StatisticsBelow(const host::SourceRoot& root) {
+  return [root](const std::string& mountPoint, struct statvfs& statistics) {
+    return ::statvfs(root.PathOf(mountPoint).c_str(), &statistics) == 0;
+  };
+}
+
 class HostDriveServices final : public DriveServices {
  public:
   // This machine's.
-  HostDriveServices() : probe_(host::MachineDriveProbe()) {}
+  HostDriveServices() : probe_(host::MachineDriveProbe()), statistics_(StatisticsBelow(root_)) {}
   // The machine's below `root`.
-  explicit HostDriveServices(host::SourceRoot root)
-      : root_(std::move(root)), ownProbe_(host::MachineDriveProbe(root_)), probe_(*ownProbe_) {}
+  HostDriveServices(host::SourceRoot root, host::VolumeStatistics statistics)
+      : root_(std::move(root)),
+        ownProbe_(host::MachineDriveProbe(root_)),
+        probe_(*ownProbe_),
+        statistics_(statistics ? std::move(statistics) : StatisticsBelow(root_)) {}
 
   UINT GetDriveTypeA(const char* rootPath) override {
     const char letter = DriveLetterOfRoot(rootPath);
     if (letter == 0) return DRIVE_NO_ROOT_DIR;
-    const auto drives = host::CurrentHostDrives(root_, probe_);
-    const HostDrive* drive = host::FindDrive(drives, letter);
+    const auto drives = Drives();
+    const HostDrive* drive = host::FindDrive(*drives, letter);
     return drive != nullptr ? drive->type : DRIVE_NO_ROOT_DIR;
   }
 
@@ -134,20 +145,28 @@ class HostDriveServices final : public DriveServices {
   UINT SetErrorMode(UINT mode) override { return errorMode_.exchange(mode); }
 
  private:
+  // This machine's drives as the kernel's mount table stands, mapped once
+  // per change of it; another root's, mapped afresh for every query.
+  std::shared_ptr<const std::vector<HostDrive>> Drives() const {
+    if (ownProbe_ == nullptr) return host::SharedHostDrives();
+    return std::make_shared<const std::vector<HostDrive>>(host::CurrentHostDrives(root_, probe_));
+  }
+
   // The mounted drive of a root, with its file system's statistics.
   bool MountedStatistics(const char* rootPath, HostDrive& drive, struct statvfs& statistics) const {
     const char letter = DriveLetterOfRoot(rootPath);
     if (letter == 0) return false;
-    const auto drives = host::CurrentHostDrives(root_, probe_);
-    const HostDrive* found = host::FindDrive(drives, letter);
+    const auto drives = Drives();
+    const HostDrive* found = host::FindDrive(*drives, letter);
     if (found == nullptr || !found->mounted) return false;  // no drive, or a floppy drive without a disk
     drive = *found;
-    return ::statvfs(root_.PathOf(drive.mount.mountPoint).c_str(), &statistics) == 0;
+    return statistics_(drive.mount.mountPoint, statistics);
   }
 
   host::SourceRoot root_;
   std::unique_ptr<host::DriveProbe> ownProbe_;
   const host::DriveProbe& probe_;
+  host::VolumeStatistics statistics_;
   std::atomic<UINT> errorMode_{0};
 };
 
@@ -160,8 +179,8 @@ DriveServices& HostDrives() {
 
 namespace host {
 
-std::unique_ptr<DriveServices> MakeHostDriveServices(SourceRoot root) {
-  return std::make_unique<HostDriveServices>(std::move(root));
+std::unique_ptr<DriveServices> MakeHostDriveServices(SourceRoot root, VolumeStatistics statistics) {
+  return std::make_unique<HostDriveServices>(std::move(root), std::move(statistics));
 }
 
 }  // namespace host

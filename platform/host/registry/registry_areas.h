@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,22 @@ inline constexpr std::string_view kVideoMapKey = "HARDWARE\\DEVICEMAP\\VIDEO";
 inline constexpr std::string_view kServicesKey = "SYSTEM\\CurrentControlSet\\Services";
 inline constexpr std::string_view kEnumKey = "SYSTEM\\CurrentControlSet\\Enum";
 inline constexpr std::string_view kOdbcFileListKey = "SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Core\\FileList";
+
+// A value the snapshot asks for that no area fills on any Linux machine,
+// and why. `key` may hold "*" for one name that varies (the display
+// driver's name in the adapter key).
+struct AbsentValue {
+  std::string_view key;
+  std::string_view value;
+  std::string_view reason;
+};
+
+// Every such value, in no particular order (registry_areas.cpp).
+std::span<const AbsentValue> ValuesAbsentOnLinux();
+
+// The entry for a value of a key, names compared as the registry compares
+// them; null when the value is not absent on Linux as such.
+const AbsentValue* FindAbsentValue(std::string_view key, std::string_view value);
 
 // --- Computer name and time zone (computer_keys.cpp).
 
