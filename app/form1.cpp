@@ -43,6 +43,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, kBorder) {
   Timer1->setObjectName("Timer1");
   ApplyTimerSettings();
   ApplyStoredValues();
+  ReadingChoice = new TReadingChoice(*i, this);
+  AttachReadingMenu(*this, *ReadingChoice);
+  Notifier = std::make_unique<TAlarmNotifier>(SendDesktopNotification);
 
   connect(Label1, &TLabel::clicked, this, [this] { RunHandler([this] { Label1Click(Label1); }); });
   // A tick can run inside another handler's message pump, the calibration's

@@ -3,11 +3,16 @@
 //
 // The controls and the stored values of the non-visual parts are described in
 // form1.ui. Creating the form builds, in this order, Label1, Label2, Label3,
-// SpinEdit1, the component i and Timer1, applies the stored values of i and
-// then runs FormCreate.
+// SpinEdit1, the component i and Timer1, applies the stored values of i, then
+// puts in force the reading the monitor shows (reading_choice.h) with its
+// context menu, and then runs FormCreate.
 #pragma once
 
 #include <QWidget>
+#include <memory>
+
+#include "app/alarm_notifier.h"
+#include "app/reading_choice.h"
 
 #include "sysinfo/brisel_sys_info.h"
 #include "sysinfo/component.h"
@@ -28,6 +33,11 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 
   sysinfo::TBriselSysInfo* i = nullptr;
   QTimer* Timer1 = nullptr;
+
+  // Beside the controls: which measurement the readings come from, and the
+  // alarm's desktop notification.
+  TReadingChoice* ReadingChoice = nullptr;
+  std::unique_ptr<TAlarmNotifier> Notifier;
 
   // The window's height as the program sets it. The title bar and border
   // belong to the window manager and are drawn around it; it cannot tell

@@ -20,8 +20,9 @@ using sysinfo::Integer;
 
 constexpr const char* kActiveTitle = "Velmar";
 
-// A fresh measurement of the clock rate, in whole MHz.
-Integer Reading() { return RoundReading(Form1->i->cpuSpeed()); }
+// A fresh measurement of the clock rate, in whole MHz: of the reading in
+// force, the core clock or the counter rate (cpuSpeed).
+Integer Reading() { return RoundReading(Form1->ReadingChoice->MeasureMHz()); }
 
 // Samples the clock three times and proposes a threshold 10 MHz below the
 // average for every full 100 MHz of it.
@@ -57,9 +58,14 @@ void TForm1::Timer1Timer(QObject*) {
     Form1->SetHeight(0);
   }
   // The alarm compares a new measurement, not the one shown.
-  if (Reading() < Form1->SpinEdit1->value()) {
+  const Integer compared = Reading();
+  const Integer threshold = Form1->SpinEdit1->value();
+  if (compared < threshold) {
     Application->BringToFront();
     Application->FlashWindow(Application->Handle(), true);
   }
+  // Beside the alarm: a desktop notification when an episode below the
+  // threshold begins.
+  Form1->Notifier->Compared(compared, threshold, ReadingName(Form1->ReadingChoice->Kind()));
   Application->ProcessMessages();
 }

@@ -1,10 +1,13 @@
 // A monitor window on a scripted machine with a scripted application object.
 // The machine's clock runs at 450 MHz while the form is created, so start-up
 // calibration proposes 410; afterwards each reading comes from the script.
+// Its counter follows the clock and no reading was chosen on an earlier run,
+// so the readings are the counter rate, cpuSpeed.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QSettings>
 #include <QTimer>
 #include <memory>
 
@@ -13,10 +16,18 @@
 #include "tests/gui/fake_application.h"
 #include "tests/gui/scripted_readings.h"
 
+// The monitor's settings as a later run finds them.
+inline QSettings MonitorSettings() {
+  return QSettings(QSettings::NativeFormat, QSettings::UserScope, kSettingsOrganization, kSettingsApplication);
+}
+inline void ForgetReadingChoice() { MonitorSettings().remove(kReadingSettingsKey); }
+
 class MonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ForgetReadingChoice();
     machine.processor.stampsPerSecond = 450'000'000.0L;
+    ScriptMachine();
     form = std::make_unique<TForm1>();
     // Ticks come only when a test runs one; a stray tick would take readings
     // from the script.
@@ -24,7 +35,13 @@ class MonitorTest : public ::testing::Test {
     readings = std::make_unique<ScriptedReadings>(machine);
   }
 
-  void TearDown() override { EXPECT_EQ(readings->Pending(), 0u) << "scripted readings left untaken"; }
+  void TearDown() override {
+    EXPECT_EQ(readings->Pending(), 0u) << "scripted readings left untaken";
+    ForgetReadingChoice();
+  }
+
+  // Runs before the form is created: a fixture's changes to the machine.
+  virtual void ScriptMachine() {}
 
   void Tick() { form->Timer1Timer(form->Timer1); }
 

@@ -1,0 +1,33 @@
+#include "app/alarm_notifier.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QStringList>
+#include <QVariantMap>
+#include <utility>
+
+TAlarmNotifier::TAlarmNotifier(Sender send) : send_(std::move(send)) {}
+
+void TAlarmNotifier::Compared(sysinfo::Integer reading, sysinfo::Integer threshold, const QString& readingName) {
+  const bool below = reading < threshold;
+  if (below && !below_) {
+    send_({"Velmar: the clock is below the threshold", QString("%1 %2 MHz, below the threshold of %3 MHz")
+                                                          .arg(readingName)
+                                                          .arg(reading)
+                                                          .arg(threshold)});
+  }
+  below_ = below;
+}
+
+void SendDesktopNotification(const TAlarmNotice& notice) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;
+  QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                                     "org.freedesktop.Notifications", "Notify");
+  // The desktop entry names the program and its icon; a critical notice
+  // stays until the user dismisses it, as the alarm is meant to be seen.
+  const QVariantMap hints{{"desktop-entry", QString("velmar")}, {"urgency", QVariant::fromValue<uchar>(2)}};
+  call << QString("Velmar") << 0u << QString("velmar") << notice.summary << notice.body << QStringList() << hints
+       << -1;
+  bus.send(call);
+}
