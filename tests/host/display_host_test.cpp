@@ -6,13 +6,17 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -91,6 +95,7 @@ class ScopedXvfb {
 
   ~ScopedXvfb() {
     if (pid_ <= 0) return;
+    ::kill(pid_, SIGCONT);
     ::kill(pid_, SIGTERM);
     for (int n = 0; n < 50; ++n) {
       if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
@@ -104,6 +109,9 @@ class ScopedXvfb {
 
   // ":N", or empty when the server did not start.
   const std::string& Display() const { return display_; }
+  void Signal(int signal) const {
+    if (pid_ > 0) ::kill(pid_, signal);
+  }
 
  private:
   pid_t pid_ = -1;
@@ -259,15 +267,226 @@ TEST(HostDisplay, AServerThatRefusesTheConnectionGivesNoContext) {
   const ScopedVariable display("DISPLAY", server.Display());
   const ScopedVariable noCookie("XAUTHORITY", "/nonexistent/velmar-xauthority");
 
-  // The X protocol library writes the server's reason for refusing on
-  // stderr, and nothing turns that off; the figures are simply not there.
+  // The server's reason for refusing is not printed; the figures are
+  // simply not there.
   StderrCapture stderrText;
   const ScreenFigures figures = ReadScreen();
-  EXPECT_NE(stderrText.Text().find("Authorization required"), std::string::npos);
+  EXPECT_EQ(stderrText.Text(), "");
   EXPECT_FALSE(figures.gotContext);
   EXPECT_EQ(figures.width, 0);
   EXPECT_EQ(figures.height, 0);
   EXPECT_EQ(figures.depth, 0);
+}
+
+// A private folder, mode 0700, removed with everything in it.
+class PrivateFolder {
+ public:
+  PrivateFolder() {
+    char name[] = "/tmp/velmar-x-XXXXXX";
+    if (::mkdtemp(name) != nullptr) path_ = name;
+  }
+  ~PrivateFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// An X server of the test's own on a Unix socket in a private folder: it
+// takes each connection, reads the set-up request, sends `answer` and then
+// stays silent, holding the connection, until it is stopped.
+class FakeXServer {
+ public:
+  explicit FakeXServer(std::string answer) : answer_(std::move(answer)) {
+    if (folder_.Path().empty()) return;
+    socketPath_ = folder_.Path() + "/x.sock";
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath_.c_str());
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 8) != 0 || ::pipe2(stop_, O_CLOEXEC) != 0) {
+      socketPath_.clear();
+      return;
+    }
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~FakeXServer() {
+    if (thread_.joinable()) {
+      const char c = 0;
+      (void)!::write(stop_[1], &c, 1);
+      thread_.join();
+    }
+    for (const int fd : {listener_, stop_[0], stop_[1]})
+      if (fd >= 0) ::close(fd);
+  }
+  FakeXServer(const FakeXServer&) = delete;
+  FakeXServer& operator=(const FakeXServer&) = delete;
+
+  // DISPLAY for screen `screen` of this server; empty when it could not start.
+  std::string Display(int screen = 0) const {
+    return socketPath_.empty() ? "" : socketPath_ + ":0." + std::to_string(screen);
+  }
+
+ private:
+  void Serve() {
+    std::vector<int> clients;
+    for (;;) {
+      pollfd fds[2] = {{stop_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
+      if (fds[0].revents != 0) break;
+      if ((fds[1].revents & POLLIN) == 0) continue;
+      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      clients.push_back(client);
+      char request[12];
+      std::size_t got = 0;
+      while (got < sizeof request) {
+        const ssize_t n = ::read(client, request + got, sizeof request - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      (void)!::send(client, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+    }
+    for (const int client : clients) ::close(client);
+  }
+
+  PrivateFolder folder_;
+  std::string answer_;
+  std::string socketPath_;
+  int listener_ = -1;
+  int stop_[2] = {-1, -1};
+  std::thread thread_;
+};
+
+// The reply's header: accepted, protocol 11.0, `units` of four bytes to follow.
+std::string AcceptedHeader(std::size_t units) {
+  return std::string{1, 0, 11, 0, 0, 0, static_cast<char>(units & 0xFF), static_cast<char>(units >> 8)};
+}
+
+// An accepted set-up that claims `claimed` screens and holds one of
+// 640 x 480 x 16 with one depth and one visual.
+std::string OneScreenSetup(int claimed) {
+  std::string body(32, '\0');
+  body[16] = 4;  // vendor length
+  body[20] = static_cast<char>(claimed);
+  body[21] = 1;  // one pixmap format
+  body += "fake" + std::string(8, '\0');
+  std::string screen(40, '\0');
+  screen[20] = static_cast<char>(640 & 0xFF), screen[21] = static_cast<char>(640 >> 8);
+  screen[22] = static_cast<char>(480 & 0xFF), screen[23] = static_cast<char>(480 >> 8);
+  screen[38] = 16;
+  screen[39] = 1;  // one depth
+  body += screen + std::string{16, 0, 1, 0, 0, 0, 0, 0} + std::string(24, '\0');
+  return AcceptedHeader(body.size() / 4) + body;
+}
+
+double MillisecondsOf(const std::function<void()>& action) {
+  const auto start = std::chrono::steady_clock::now();
+  action();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A display query that does not end is a fault of its own; one that ends in
+// this time is bounded, whatever the machine's load.
+constexpr double kBoundMilliseconds = 10'000;
+
+TEST(HostDisplay, AFakeServersWholeSetUpGivesItsScreen) {
+  FakeXServer server(OneScreenSetup(1));
+  ASSERT_FALSE(server.Display().empty());
+  const ScopedVariable display("DISPLAY", server.Display());
+  const ScreenFigures figures = ReadScreen();
+  EXPECT_TRUE(figures.gotContext);
+  EXPECT_EQ(figures.width, 640);
+  EXPECT_EQ(figures.height, 480);
+  EXPECT_EQ(figures.depth, 16);
+}
+
+TEST(HostDisplay, AServerThatStallsOrSendsASetUpThatDoesNotAddUpGivesNoContextInTime) {
+  struct Case {
+    const char* what;
+    std::string answer;
+    int screen;
+  } const cases[] = {
+      {"takes the connection and stays silent", "", 0},
+      {"announces 256 KiB and sends 4 KiB", AcceptedHeader(0xFFFF) + std::string(4096, '\0'), 0},
+      {"claims 255 screens, sends one: screen 1", OneScreenSetup(255), 1},
+      {"claims 255 screens, sends one: screen 5", OneScreenSetup(255), 5},
+      {"claims 255 screens, sends one: screen 0", OneScreenSetup(255), 0},
+      {"refuses with a reason", std::string{0, 6, 11, 0, 0, 0, 2, 0} + "no way\n\n", 0},
+  };
+  for (const Case& c : cases) {
+    FakeXServer server(c.answer);
+    ASSERT_FALSE(server.Display().empty());
+    const ScopedVariable display("DISPLAY", server.Display(c.screen));
+    ScreenFigures figures;
+    const double elapsed = MillisecondsOf([&] { figures = ReadScreen(); });
+    std::printf("[ figures  ] a server that %s: %.0f ms\n", c.what, elapsed);
+    EXPECT_FALSE(figures.gotContext) << c.what;
+    EXPECT_EQ(figures.width, 0) << c.what;
+    EXPECT_LT(elapsed, kBoundMilliseconds) << c.what;
+  }
+}
+
+TEST(HostDisplay, AStoppedServerGivesNoContextInTime) {
+  ScopedXvfb server;
+  ASSERT_FALSE(server.Display().empty());
+  const ScopedVariable display("DISPLAY", server.Display());
+  server.Signal(SIGSTOP);
+  ScreenFigures figures;
+  const double elapsed = MillisecondsOf([&] { figures = ReadScreen(); });
+  server.Signal(SIGCONT);
+  std::printf("[ figures  ] a stopped server: %.0f ms\n", elapsed);
+  EXPECT_FALSE(figures.gotContext);
+  EXPECT_LT(elapsed, kBoundMilliseconds);
+  EXPECT_TRUE(ReadScreen().gotContext) << "the server goes on once it runs again";
+}
+
+TEST(HostDisplay, AnAuthorityThatIsNoFileIsNotRead) {
+  ScopedXvfb server;  // a server without access control
+  ASSERT_FALSE(server.Display().empty());
+  const ScopedVariable display("DISPLAY", server.Display());
+  PrivateFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string fifo = folder.Path() + "/authority";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& authority : {std::string("/dev/zero"), fifo, folder.Path()}) {
+    const ScopedVariable named("XAUTHORITY", authority);
+    ScreenFigures figures;
+    const double elapsed = MillisecondsOf([&] { figures = ReadScreen(); });
+    std::printf("[ figures  ] XAUTHORITY=%s: %.0f ms\n", authority.c_str(), elapsed);
+    EXPECT_TRUE(figures.gotContext) << authority;
+    EXPECT_EQ(figures.width, 1024) << authority;
+    EXPECT_LT(elapsed, kBoundMilliseconds) << authority;
+  }
+}
+
+TEST(HostDisplay, TheCookieInTheAuthorityFileOpensAServerThatAsksForIt) {
+  PrivateFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string serverAuthority = folder.Path() + "/server";
+  const std::string clientAuthority = folder.Path() + "/client";
+  const std::string cookie = "00112233445566778899aabbccddeeff";
+  ASSERT_EQ(std::system(("xauth -q -f " + serverAuthority + " add :0 . " + cookie + " 2>/dev/null").c_str()), 0)
+      << "xauth is not installed (scripts/setup installs it)";
+  ScopedXvfb server({"-auth", serverAuthority});
+  ASSERT_FALSE(server.Display().empty());
+  // The client's entry is this machine's, for the display the server took.
+  ASSERT_EQ(std::system(("xauth -q -f " + clientAuthority + " add " + server.Display() + " . " + cookie +
+                         " 2>/dev/null")
+                            .c_str()),
+            0);
+  const ScopedVariable display("DISPLAY", server.Display());
+  const ScopedVariable named("XAUTHORITY", clientAuthority);
+  const ScreenFigures figures = ReadScreen();
+  EXPECT_TRUE(figures.gotContext);
+  EXPECT_EQ(figures.width, 1024);
+  EXPECT_EQ(figures.depth, 24);
 }
 
 }  // namespace
