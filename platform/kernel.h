@@ -1,11 +1,18 @@
-// Kernel services: process and thread priority, sleeping and the
-// high-resolution performance counter.
+// Kernel services: process and thread priority, the processors a thread may
+// run on, sleeping and the high-resolution performance counter.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/machine.h"
 #include "platform/win32_types.h"
 
 namespace platform {
+
+// A set of processors, one bit each, processor 0 in the lowest. Pointer-sized
+// on the platform, so 32 bits wide: processors numbered 32 and up cannot be
+// named in it, as a 32-bit program cannot name them.
+using DWORD_PTR = std::uint32_t;
 
 class KernelServices {
  public:
@@ -19,6 +26,29 @@ class KernelServices {
   virtual int GetThreadPriority(HANDLE thread) = 0;
   virtual BOOL SetPriorityClass(HANDLE process, DWORD priorityClass) = 0;
   virtual BOOL SetThreadPriority(HANDLE thread, int priority) = 0;
+
+  // The processors a thread runs on. A service that does not implement
+  // them answers as a system with one processor and no affinity calls.
+
+  // The processor the calling thread runs on now, numbered from 0.
+  virtual DWORD GetCurrentProcessorNumber() { return 0; }
+  // Restricts the thread to the processors in `mask`, which must be a
+  // non-empty part of the process's; moves it there at once if it runs
+  // elsewhere. Returns the thread's mask before the call, or 0 on failure
+  // (ERROR_INVALID_PARAMETER), when nothing changes.
+  virtual DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask) {
+    (void)thread;
+    (void)mask;
+    return 0;
+  }
+  // The processors the process may run on and those the system has; 0 on
+  // failure.
+  virtual BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask) {
+    (void)process;
+    (void)processMask;
+    (void)systemMask;
+    return 0;
+  }
 
   virtual void Sleep(DWORD milliseconds) = 0;
 
@@ -40,6 +70,13 @@ inline BOOL SetPriorityClass(HANDLE process, DWORD priorityClass) {
 }
 inline BOOL SetThreadPriority(HANDLE thread, int priority) {
   return Kernel().SetThreadPriority(thread, priority);
+}
+inline DWORD GetCurrentProcessorNumber() { return Kernel().GetCurrentProcessorNumber(); }
+inline DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask) {
+  return Kernel().SetThreadAffinityMask(thread, mask);
+}
+inline BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask) {
+  return Kernel().GetProcessAffinityMask(process, processMask, systemMask);
 }
 inline void Sleep(DWORD milliseconds) { Kernel().Sleep(milliseconds); }
 inline BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {

@@ -5,6 +5,8 @@
 // address field is 32 bits wide, whatever the host's word size.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/machine.h"
 #include "platform/win32_types.h"
 
@@ -24,6 +26,21 @@ struct MEMORYSTATUS {
   SIZE_T32 dwAvailVirtual;
 };
 static_assert(sizeof(MEMORYSTATUS) == 32, "MEMORYSTATUS has its platform size");
+
+// The same figures in full 64-bit bytes, with no 32-bit limit.
+using DWORDLONG = std::uint64_t;
+struct MEMORYSTATUSEX {
+  DWORD dwLength;  // the caller sets it to sizeof(MEMORYSTATUSEX)
+  DWORD dwMemoryLoad;
+  DWORDLONG ullTotalPhys;
+  DWORDLONG ullAvailPhys;
+  DWORDLONG ullTotalPageFile;
+  DWORDLONG ullAvailPageFile;
+  DWORDLONG ullTotalVirtual;
+  DWORDLONG ullAvailVirtual;
+  DWORDLONG ullAvailExtendedVirtual;  // always 0
+};
+static_assert(sizeof(MEMORYSTATUSEX) == 64, "MEMORYSTATUSEX has its platform size");
 
 struct SYSTEM_INFO {
   WORD wProcessorArchitecture;
@@ -72,6 +89,8 @@ class SystemServices {
   // Fill the record; neither reports a failure. Fields the call does not
   // know are left as the caller prepared them.
   virtual void GlobalMemoryStatus(MEMORYSTATUS* buffer) = 0;
+  // Fails (0, ERROR_INVALID_PARAMETER) unless dwLength is the record's size.
+  virtual BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* buffer) = 0;
   virtual void GetSystemInfo(SYSTEM_INFO* info) = 0;
   // Fails (0, ERROR_INSUFFICIENT_BUFFER) unless dwOSVersionInfoSize is the
   // record's size.
@@ -87,6 +106,7 @@ class SystemServices {
 inline SystemServices& System() { return *CurrentMachine().system; }
 
 inline void GlobalMemoryStatus(MEMORYSTATUS* buffer) { System().GlobalMemoryStatus(buffer); }
+inline BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* buffer) { return System().GlobalMemoryStatusEx(buffer); }
 inline void GetSystemInfo(SYSTEM_INFO* info) { System().GetSystemInfo(info); }
 inline BOOL GetVersionExA(OSVERSIONINFOA* info) { return System().GetVersionExA(info); }
 inline BOOL GetComputerNameA(char* buffer, DWORD* size) { return System().GetComputerNameA(buffer, size); }

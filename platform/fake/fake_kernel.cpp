@@ -49,6 +49,45 @@ BOOL FakeKernel::SetThreadPriority(HANDLE thread, int value) {
   return 1;
 }
 
+bool FakeKernel::Migrate(DWORD processor) {
+  if (processor >= 32 || (threadAffinityMask & (DWORD_PTR{1} << processor)) == 0) return false;
+  currentProcessor = processor;
+  return true;
+}
+
+DWORD_PTR FakeKernel::SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask) {
+  calls.push_back("SetThreadAffinityMask(" + std::to_string(mask) + ")");
+  if (thread != kThread) {
+    lastError_ = ERROR_INVALID_HANDLE;
+    return 0;
+  }
+  if (mask == 0 || (mask & ~processAffinityMask) != 0) {
+    lastError_ = ERROR_INVALID_PARAMETER;
+    return 0;
+  }
+  const DWORD_PTR previous = threadAffinityMask;
+  threadAffinityMask = mask;
+  ++affinityChanges;
+  // A thread on a processor it may no longer use moves to the lowest it may.
+  if (currentProcessor >= 32 || (mask & (DWORD_PTR{1} << currentProcessor)) == 0) {
+    DWORD lowest = 0;
+    while ((mask & (DWORD_PTR{1} << lowest)) == 0) ++lowest;
+    currentProcessor = lowest;
+  }
+  return previous;
+}
+
+BOOL FakeKernel::GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask) {
+  calls.push_back("GetProcessAffinityMask");
+  if (process != kProcess || processMask == nullptr || systemMask == nullptr) {
+    lastError_ = ERROR_INVALID_PARAMETER;
+    return 0;
+  }
+  *processMask = processAffinityMask;
+  *systemMask = systemAffinityMask;
+  return 1;
+}
+
 void FakeKernel::Sleep(DWORD milliseconds) {
   calls.push_back("Sleep(" + std::to_string(milliseconds) + ")");
   prioritiesAtSleep.push_back({priorityClass, threadPriority});

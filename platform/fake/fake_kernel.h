@@ -27,7 +27,21 @@ class FakeKernel final : public KernelServices {
   bool refusePriorityClass = false;
   bool refuseThreadPriority = false;
 
-  // "Sleep(10)", "SetPriorityClass(256)", ... in the order made.
+  // The processors: the one the thread runs on, those it and the process may
+  // run on, and those the system has.
+  DWORD currentProcessor = 0;
+  DWORD_PTR threadAffinityMask = 1;
+  DWORD_PTR processAffinityMask = 1;
+  DWORD_PTR systemAffinityMask = 1;
+  // Successful SetThreadAffinityMask calls so far.
+  int affinityChanges = 0;
+
+  // Moves the thread to `processor`, as the scheduler may at any moment,
+  // where the thread's mask allows it; false, and no move, where it does not.
+  bool Migrate(DWORD processor);
+
+  // "Sleep(10)", "SetPriorityClass(256)", "SetThreadAffinityMask(4)", ... in
+  // the order made.
   std::vector<std::string> calls;
 
   // The priorities in force at each Sleep call, in order.
@@ -43,6 +57,9 @@ class FakeKernel final : public KernelServices {
   int GetThreadPriority(HANDLE thread) override;
   BOOL SetPriorityClass(HANDLE process, DWORD priorityClass) override;
   BOOL SetThreadPriority(HANDLE thread, int priority) override;
+  DWORD GetCurrentProcessorNumber() override { return currentProcessor; }
+  DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask) override;
+  BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask) override;
   void Sleep(DWORD milliseconds) override;
   BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) override;
   BOOL QueryPerformanceCounter(LARGE_INTEGER* count) override;

@@ -23,3 +23,65 @@ std::uint64_t FakeProcessor::RDTSC() {
 }
 
 }  // namespace platform::fake
+
+namespace platform::fake {
+namespace {
+
+// Virtual time the scripted clock is followed in within a chain.
+constexpr long double kStepNanoseconds = 10.0L;
+
+}  // namespace
+
+long double FakeProcessor::SourcedChain(DWORD additions) {
+  if (sourcedAt_ != clock_.affinityChanges) {
+    sourcedMHz_ = coreClockSource();
+    sourcedAt_ = clock_.affinityChanges;
+  }
+  if (!(sourcedMHz_ > 0)) return 0;
+  // The measurement's figure is the additions over the nanoseconds, times
+  // 1,000: the duration is chosen so that this gives the sourced figure to
+  // the last bit, where the rounding of the division would not.
+  const long double cycles = static_cast<long double>(additions) * 1000.0L;
+  long double nanoseconds = cycles / sourcedMHz_;
+  for (int step = 0; step < 8 && cycles / nanoseconds != sourcedMHz_; ++step) {
+    nanoseconds = std::nextafter(nanoseconds, cycles / nanoseconds > sourcedMHz_ ? HUGE_VALL : 0.0L);
+  }
+  return nanoseconds;
+}
+
+long double FakeProcessor::TimeAdditionChain(DWORD additions) {
+  if (coreClockSource) return SourcedChain(additions);
+  const int chain = static_cast<int>(chainProcessors.size());
+  if (migration) {
+    if (const auto target = migration(chain)) clock_.Migrate(*target);
+  }
+  const DWORD processor = clock_.currentProcessor;
+  chainProcessors.push_back(processor);
+
+  long double elapsed = 0;
+  if (!coreClock) {
+    if (!(coreClockMHz > 0)) return 0;
+    elapsed = static_cast<long double>(additions) * 1000.0L / coreClockMHz;
+  } else {
+    // Follows the clock in short steps: cycles per nanosecond are MHz / 1,000.
+    long double remaining = additions;
+    const auto start = static_cast<long double>(clock_.nowNanoseconds);
+    while (remaining > 0) {
+      const long double megahertz = coreClock(processor, std::llroundl(start + elapsed));
+      if (!(megahertz > 0)) return 0;
+      const long double perStep = megahertz / 1000.0L * kStepNanoseconds;
+      if (perStep >= remaining) {
+        elapsed += remaining / perStep * kStepNanoseconds;
+        remaining = 0;
+      } else {
+        elapsed += kStepNanoseconds;
+        remaining -= perStep;
+      }
+    }
+  }
+  if (preemption) elapsed += static_cast<long double>(preemption(chain));
+  clock_.nowNanoseconds += std::llroundl(elapsed);
+  return elapsed;
+}
+
+}  // namespace platform::fake

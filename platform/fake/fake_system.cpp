@@ -13,6 +13,17 @@ void FakeSystemServices::GlobalMemoryStatus(MEMORYSTATUS* buffer) {
   buffer->dwLength = length;
 }
 
+BOOL FakeSystemServices::GlobalMemoryStatusEx(MEMORYSTATUSEX* buffer) {
+  calls.emplace_back("GlobalMemoryStatusEx");
+  if (memoryExFails || buffer == nullptr || buffer->dwLength != sizeof(MEMORYSTATUSEX)) {
+    lastError_ = ERROR_INVALID_PARAMETER;
+    return 0;
+  }
+  *buffer = memoryEx;
+  buffer->dwLength = sizeof(MEMORYSTATUSEX);
+  return 1;
+}
+
 void FakeSystemServices::GetSystemInfo(SYSTEM_INFO* info) {
   calls.emplace_back("GetSystemInfo");
   if (!systemInfoFails) *info = systemInfo;

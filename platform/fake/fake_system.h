@@ -18,6 +18,11 @@ class FakeSystemServices final : public SystemServices {
   MEMORYSTATUS memory{};
   bool memoryFails = false;
 
+  // What GlobalMemoryStatusEx writes, all but dwLength; unless it fails,
+  // when it leaves the record as it was and returns 0.
+  MEMORYSTATUSEX memoryEx{};
+  bool memoryExFails = false;
+
   // What GetSystemInfo writes; unless it fails, when it writes nothing.
   SYSTEM_INFO systemInfo{};
   bool systemInfoFails = false;
@@ -36,11 +41,12 @@ class FakeSystemServices final : public SystemServices {
   std::string computerName = "VELMAR-TEST";
   bool computerNameFails = false;
 
-  // "GlobalMemoryStatus", "GetSystemInfo", "GetVersionExA",
+  // "GlobalMemoryStatus", "GlobalMemoryStatusEx", "GetSystemInfo", "GetVersionExA",
   // "GetComputerNameA(30)" (with the capacity given) in the order made.
   std::vector<std::string> calls;
 
   void GlobalMemoryStatus(MEMORYSTATUS* buffer) override;
+  BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* buffer) override;
   void GetSystemInfo(SYSTEM_INFO* info) override;
   BOOL GetVersionExA(OSVERSIONINFOA* info) override;
   BOOL GetComputerNameA(char* buffer, DWORD* size) override;

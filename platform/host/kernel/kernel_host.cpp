@@ -1,6 +1,8 @@
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -168,6 +170,53 @@ class HostKernelServices final : public KernelServices {
     return 1;
   }
 
+  DWORD GetCurrentProcessorNumber() override {
+    const int processor = sched_getcpu();
+    return processor > 0 ? static_cast<DWORD>(processor) : 0;
+  }
+
+  DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask) override {
+    if (thread != kCurrentThread) return FailWith(ERROR_INVALID_HANDLE);
+    cpu_set_t current;
+    if (sched_getaffinity(0, sizeof current, &current) != 0) return FailWith(ERROR_INVALID_PARAMETER);
+    AffinityBook& book = Affinity();
+    const cpu_set_t process = book.original ? *book.original : current;
+    cpu_set_t wanted;
+    CPU_ZERO(&wanted);
+    for (unsigned cpu = 0; cpu < 32; ++cpu) {
+      if ((mask & (DWORD_PTR{1} << cpu)) == 0) continue;
+      if (!CPU_ISSET(cpu, &process)) return FailWith(ERROR_INVALID_PARAMETER);
+      CPU_SET(cpu, &wanted);
+    }
+    if (mask == 0) return FailWith(ERROR_INVALID_PARAMETER);
+    const DWORD_PTR previous = LowMaskOf(current);
+    // The mask a 32-bit program sees leaves out processors 32 and up, so the
+    // thread's whole set is kept the first time, and setting the mask of
+    // that set again puts all of it back.
+    if (book.original && mask == LowMaskOf(*book.original)) {
+      if (sched_setaffinity(0, sizeof *book.original, &*book.original) != 0) return FailWith(ERROR_INVALID_PARAMETER);
+      book.original.reset();
+    } else {
+      if (sched_setaffinity(0, sizeof wanted, &wanted) != 0) return FailWith(ERROR_INVALID_PARAMETER);
+      if (!book.original) book.original = current;
+    }
+    return previous;
+  }
+
+  BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask) override {
+    if (process != kCurrentProcess || processMask == nullptr || systemMask == nullptr)
+      return FailWith(ERROR_INVALID_PARAMETER);
+    cpu_set_t current;
+    if (sched_getaffinity(0, sizeof current, &current) != 0) return FailWith(ERROR_INVALID_PARAMETER);
+    // Linux keeps the processors per thread: the process's are those this
+    // thread had before this layer pinned it.
+    const AffinityBook& book = Affinity();
+    *processMask = LowMaskOf(book.original ? *book.original : current);
+    const long configured = sysconf(_SC_NPROCESSORS_CONF);
+    *systemMask = configured >= 32 ? ~DWORD_PTR{0} : (DWORD_PTR{1} << std::max(configured, 1L)) - 1;
+    return 1;
+  }
+
   void Sleep(DWORD milliseconds) override {
     const std::int64_t start = MonotonicNanoseconds();
     if (milliseconds == 0) {
@@ -231,6 +280,25 @@ class HostKernelServices final : public KernelServices {
     // asks for a real-time policy.
     bool realTimeRequested = false;
   };
+
+  // The processors the thread had before SetThreadAffinityMask first changed
+  // them, until they are set again.
+  struct AffinityBook {
+    std::optional<cpu_set_t> original;
+  };
+
+  static AffinityBook& Affinity() {
+    thread_local AffinityBook book;
+    return book;
+  }
+
+  // The low 32 processors of a set, as a mask.
+  static DWORD_PTR LowMaskOf(const cpu_set_t& set) {
+    DWORD_PTR mask = 0;
+    for (unsigned cpu = 0; cpu < 32; ++cpu)
+      if (CPU_ISSET(cpu, &set)) mask |= DWORD_PTR{1} << cpu;
+    return mask;
+  }
 
   static PriorityBook& Book() {
     thread_local PriorityBook book;

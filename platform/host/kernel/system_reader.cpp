@@ -59,6 +59,41 @@ std::optional<std::uint64_t> UsableSpaceOf(const AddressSpace& space) {
   return usable;
 }
 
+// The memory status in full bytes; a figure without a source is absent.
+struct MemoryFigures {
+  std::optional<DWORD> load;
+  std::optional<std::uint64_t> totalPhys;
+  std::optional<std::uint64_t> availPhys;
+  std::optional<std::uint64_t> totalPageFile;
+  std::optional<std::uint64_t> availPageFile;
+  std::optional<std::uint64_t> totalVirtual;
+  std::optional<std::uint64_t> availVirtual;
+};
+
+MemoryFigures ReadMemoryFigures(const SourceRoot& root, std::optional<std::uint64_t> userSpaceEnd) {
+  MemoryFigures figures;
+  const MemInfo memory = ReadMemInfo(root);
+  figures.totalPhys = memory.memTotal;
+  figures.availPhys = memory.memAvailable;
+  if (memory.memTotal && memory.memAvailable && *memory.memTotal > 0) {
+    const std::uint64_t inUse = Remaining(*memory.memTotal, *memory.memAvailable);
+    figures.load = PercentOf(inUse, *memory.memTotal);
+  }
+
+  if (const auto commitLimit = CommitLimitOf(memory, ReadOvercommitMode(root))) {
+    figures.totalPageFile = *commitLimit;
+    if (memory.committedAs) figures.availPageFile = Remaining(*commitLimit, *memory.committedAs);
+  }
+
+  AddressSpace space = ReadAddressSpace(root);
+  space.end = userSpaceEnd;
+  if (const auto usable = UsableSpaceOf(space)) {
+    figures.totalVirtual = *usable;
+    if (space.mapped) figures.availVirtual = Remaining(*usable, *space.mapped);
+  }
+  return figures;
+}
+
 }  // namespace
 
 DirectFacts AskDirectly(ProcessorInstructions& processor) {
@@ -83,25 +118,29 @@ void SystemReader::GlobalMemoryStatus(MEMORYSTATUS* buffer) {
   if (buffer == nullptr) return;
   buffer->dwLength = sizeof(MEMORYSTATUS);  // the platform sets it itself
 
-  const MemInfo memory = ReadMemInfo(root_);
-  if (memory.memTotal) buffer->dwTotalPhys = Fit32(*memory.memTotal);
-  if (memory.memAvailable) buffer->dwAvailPhys = Fit32(*memory.memAvailable);
-  if (memory.memTotal && memory.memAvailable && *memory.memTotal > 0) {
-    const std::uint64_t inUse = Remaining(*memory.memTotal, *memory.memAvailable);
-    buffer->dwMemoryLoad = PercentOf(inUse, *memory.memTotal);
-  }
+  const MemoryFigures figures = ReadMemoryFigures(root_, CachedUserSpaceEnd());
+  if (figures.load) buffer->dwMemoryLoad = *figures.load;
+  if (figures.totalPhys) buffer->dwTotalPhys = Fit32(*figures.totalPhys);
+  if (figures.availPhys) buffer->dwAvailPhys = Fit32(*figures.availPhys);
+  if (figures.totalPageFile) buffer->dwTotalPageFile = Fit32(*figures.totalPageFile);
+  if (figures.availPageFile) buffer->dwAvailPageFile = Fit32(*figures.availPageFile);
+  if (figures.totalVirtual) buffer->dwTotalVirtual = Fit32(*figures.totalVirtual);
+  if (figures.availVirtual) buffer->dwAvailVirtual = Fit32(*figures.availVirtual);
+}
 
-  if (const auto commitLimit = CommitLimitOf(memory, ReadOvercommitMode(root_))) {
-    buffer->dwTotalPageFile = Fit32(*commitLimit);
-    if (memory.committedAs) buffer->dwAvailPageFile = Fit32(Remaining(*commitLimit, *memory.committedAs));
-  }
-
-  AddressSpace space = ReadAddressSpace(root_);
-  space.end = CachedUserSpaceEnd();
-  if (const auto usable = UsableSpaceOf(space)) {
-    buffer->dwTotalVirtual = Fit32(*usable);
-    if (space.mapped) buffer->dwAvailVirtual = Fit32(Remaining(*usable, *space.mapped));
-  }
+BOOL SystemReader::GlobalMemoryStatusEx(MEMORYSTATUSEX* buffer) {
+  if (buffer == nullptr || buffer->dwLength != sizeof(MEMORYSTATUSEX)) return FailWith(ERROR_INVALID_PARAMETER);
+  // The same figures in full; one the machine has no source for reads 0.
+  const MemoryFigures figures = ReadMemoryFigures(root_, CachedUserSpaceEnd());
+  buffer->dwMemoryLoad = figures.load.value_or(0);
+  buffer->ullTotalPhys = figures.totalPhys.value_or(0);
+  buffer->ullAvailPhys = figures.availPhys.value_or(0);
+  buffer->ullTotalPageFile = figures.totalPageFile.value_or(0);
+  buffer->ullAvailPageFile = figures.availPageFile.value_or(0);
+  buffer->ullTotalVirtual = figures.totalVirtual.value_or(0);
+  buffer->ullAvailVirtual = figures.availVirtual.value_or(0);
+  buffer->ullAvailExtendedVirtual = 0;
+  return 1;
 }
 
 void SystemReader::GetSystemInfo(SYSTEM_INFO* info) {

@@ -34,6 +34,7 @@ class SystemReader final : public SystemServices {
   SystemReader(SourceRoot root, std::function<DirectFacts()> ask);
 
   void GlobalMemoryStatus(MEMORYSTATUS* buffer) override;
+  BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* buffer) override;
   void GetSystemInfo(SYSTEM_INFO* info) override;
   BOOL GetVersionExA(OSVERSIONINFOA* info) override;
   BOOL GetComputerNameA(char* buffer, DWORD* size) override;

@@ -1,0 +1,181 @@
+// The core-clock measurement against scripted cores: steady, waking from a
+// power-saving clock, throttled, preempted, migrated, without a counter.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_machine.h"
+#include "sysinfo/brisel_sys_info.h"
+
+namespace {
+
+using platform::DWORD;
+using platform::fake::FakeMachine;
+using sysinfo::Extended;
+using sysinfo::TBriselSysInfo;
+
+// A counter at a nominal 2,400 MHz, set before the component calibrates it.
+struct NominalCounterMachine : FakeMachine {
+  NominalCounterMachine() {
+    processor.stampsPerSecond = 2'400'000'000.0L;
+    processor.constantRateCounter = true;
+  }
+};
+
+class CoreClockTest : public ::testing::Test {
+ protected:
+
+  // Measures once and tells how many chains it ran and how much virtual
+  // time it took.
+  Extended Measure() {
+    const std::size_t chainsBefore = machine.processor.chainProcessors.size();
+    const std::int64_t before = machine.kernel.nowNanoseconds;
+    const Extended megahertz = component.MeasureCoreClockMHz();
+    chains = machine.processor.chainProcessors.size() - chainsBefore;
+    nanoseconds = machine.kernel.nowNanoseconds - before;
+    return megahertz;
+  }
+
+  NominalCounterMachine machine;
+  TBriselSysInfo component{nullptr};
+  std::size_t chains = 0;
+  std::int64_t nanoseconds = 0;
+};
+
+TEST_F(CoreClockTest, SteadyCoreAtSpeedIsMeasuredInThreeShortSubSpans) {
+  machine.processor.coreClockMHz = 3'100.0L;
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'100.0, 1e-6);
+  EXPECT_EQ(chains, 3u);
+  // Three sub-spans of 65,536 cycles: about 63 µs in all.
+  EXPECT_LT(nanoseconds, 100'000);
+}
+
+TEST_F(CoreClockTest, CounterRateIsNotTheCoreClock) {
+  machine.processor.coreClockMHz = 3'250.0L;
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'250.0, 1e-6);
+  EXPECT_NEAR(static_cast<double>(component.cpuSpeed()), 2'400.0, 1e-6);
+}
+
+// The core's clock over virtual time, for the cases that change it mid-run.
+struct ScriptedCore {
+  const char* name;
+  std::function<long double(std::int64_t sinceStart)> clock;
+  double expected;    // the reading, MHz
+  double tolerance;   // MHz
+  std::size_t mostChains;
+};
+
+class ScriptedCoreTest : public CoreClockTest, public ::testing::WithParamInterface<ScriptedCore> {};
+
+TEST_P(ScriptedCoreTest, ReadingIsTheClockTheCoreReachesUnderLoad) {
+  const std::int64_t start = machine.kernel.nowNanoseconds;
+  machine.processor.coreClock = [&](DWORD, std::int64_t now) { return GetParam().clock(now - start); };
+  EXPECT_NEAR(static_cast<double>(Measure()), GetParam().expected, GetParam().tolerance);
+  EXPECT_LE(chains, GetParam().mostChains);
+}
+
+long double Ramp(std::int64_t t, long double from, long double to, std::int64_t over) {
+  if (t >= over) return to;
+  return from + (to - from) * static_cast<long double>(t) / static_cast<long double>(over);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cores, ScriptedCoreTest,
+    ::testing::Values(
+        // Woken from 800 MHz, the clock climbs to 3,000 MHz over 400 µs: the
+        // measurement follows it up and stops soon after it levels.
+        ScriptedCore{"RampingFromIdle", [](std::int64_t since) { return Ramp(since, 800, 3'000, 400'000); }, 3'000, 1, 16},
+        // Stays at its idle clock for 300 µs, then jumps: the fastest so far
+        // is far below the counter's rate, so the measurement waits for it.
+        ScriptedCore{"SteppingUpAfterAPause", [](std::int64_t since) { return since < 300'000 ? 800.0L : 2'900.0L; }, 2'900,
+                     1e-6, 16},
+        // Throttled to 1,200 MHz after the first sub-span (22 µs): the
+        // reading is the clock the core reached, not the one it fell to.
+        ScriptedCore{"ThrottledMidRun", [](std::int64_t since) { return since < 25'000 ? 3'000.0L : 1'200.0L; }, 3'000, 1e-6,
+                     3},
+        // A machine throttled for good runs to the bound (2 ms of chains)
+        // and shows its throttled clock.
+        ScriptedCore{"ThrottledThroughout", [](std::int64_t) { return 800.0L; }, 800, 1e-6, 25}),
+    [](const ::testing::TestParamInfo<ScriptedCore>& core) { return std::string(core.param.name); });
+
+TEST_F(CoreClockTest, LaterReadingShowsAThrottledClock) {
+  machine.processor.coreClockMHz = 3'000.0L;
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+  machine.processor.coreClockMHz = 1'200.0L;
+  EXPECT_NEAR(static_cast<double>(Measure()), 1'200.0, 1e-6);
+}
+
+TEST_F(CoreClockTest, PreemptedSubSpansDoNotLowerTheReading) {
+  machine.processor.coreClockMHz = 3'000.0L;
+  const int first = static_cast<int>(machine.processor.chainProcessors.size());
+  // Every sub-span but the fourth loses 15 µs to another thread: the first
+  // three agree, but far below the counter's rate, so it goes on.
+  machine.processor.preemption = [first](int chain) { return chain - first == 3 ? 0 : 15'000; };
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+}
+
+TEST_F(CoreClockTest, ThreadStaysPinnedToTheCallingProcessor) {
+  machine.kernel.processAffinityMask = 0b1111;
+  machine.kernel.threadAffinityMask = 0b1111;
+  machine.kernel.currentProcessor = 2;
+  // Processor 2 runs at 3,000 MHz, the others at 1,000; the scheduler tries
+  // to move the thread to processor 0 before every chain.
+  machine.processor.coreClock = [](DWORD processor, std::int64_t) { return processor == 2 ? 3'000.0L : 1'000.0L; };
+  machine.processor.migration = [](int) { return std::optional<DWORD>(0); };
+  machine.kernel.calls.clear();
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+  for (std::size_t i = machine.processor.chainProcessors.size() - chains; i < machine.processor.chainProcessors.size();
+       ++i)
+    EXPECT_EQ(machine.processor.chainProcessors[i], 2u);
+  // Pinned to processor 2, then given back all four.
+  EXPECT_EQ(machine.kernel.calls,
+            (std::vector<std::string>{"SetThreadAffinityMask(4)", "SetThreadAffinityMask(15)"}));
+  EXPECT_EQ(machine.kernel.threadAffinityMask, 0b1111u);
+}
+
+TEST_F(CoreClockTest, UnpinnableThreadIsStillMeasuredByItsFastestSubSpan) {
+  // The system refuses the pin: the thread moves between a 3,000 MHz and a
+  // 1,000 MHz processor, and the fastest sub-span still shows the former.
+  machine.kernel.processAffinityMask = 0b11;
+  machine.kernel.threadAffinityMask = 0b11;
+  machine.kernel.currentProcessor = 1;
+  machine.processor.coreClock = [](DWORD processor, std::int64_t) { return processor == 1 ? 3'000.0L : 1'000.0L; };
+  machine.processor.migration = [](int chain) { return std::optional<DWORD>(chain % 2 == 0 ? 0 : 1); };
+  machine.kernel.processAffinityMask = 0b01;  // processor 1 may not be named any more
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+  EXPECT_EQ(machine.kernel.threadAffinityMask, 0b11u);
+}
+
+TEST_F(CoreClockTest, WorksWithoutATimeStampCounter) {
+  machine.processor.hasTimeStampCounter = false;
+  machine.processor.coreClockMHz = 66.0L;
+  const int reads = machine.processor.rdtscCount;
+  EXPECT_NEAR(static_cast<double>(Measure()), 66.0, 1e-6);
+  EXPECT_EQ(machine.processor.rdtscCount, reads);
+}
+
+TEST_F(CoreClockTest, ChainThatCannotRunGivesZero) {
+  machine.processor.coreClockMHz = 0;
+  EXPECT_EQ(Measure(), 0);
+  EXPECT_EQ(machine.kernel.threadAffinityMask, 1u);
+}
+
+TEST_F(CoreClockTest, SourcedFigureIsGivenExactlyAndAskedOnceAMeasurement) {
+  const std::vector<long double> figures = {2'399.5L, 3'012.345L, 800.0L, 4'999.999L, 1e-3L};
+  std::size_t asked = 0;
+  machine.processor.coreClockSource = [&] { return figures[asked++ % figures.size()]; };
+  for (const long double figure : figures) EXPECT_EQ(component.MeasureCoreClockMHz(), figure);
+  EXPECT_EQ(asked, figures.size());
+}
+
+TEST_F(CoreClockTest, CounterRateIsConstantOnlyWhereTheProcessorSaysSo) {
+  EXPECT_TRUE(component.CounterRunsAtConstantRate());
+  machine.processor.constantRateCounter = false;
+  EXPECT_FALSE(component.CounterRunsAtConstantRate());
+}
+
+}  // namespace
