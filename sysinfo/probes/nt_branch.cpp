@@ -119,7 +119,13 @@ void TBriselSysInfo::CollectNtVideoAdapter() {
   }
   if (devicePath.empty()) return;
 
-  const RegistryStep step(*this, AdapterKeyOf(devicePath));
+  // A device path that ends at "Machine\" or is shorter than eight
+  // characters cuts to an empty path, which would open the root key itself
+  // and read the video texts from the root's own values. Such a path names
+  // no adapter: the step ends as for a key that does not open.
+  const String adapterKey = AdapterKeyOf(devicePath);
+  if (adapterKey.empty()) return;
+  const RegistryStep step(*this, adapterKey);
   if (!step.Opened()) return;
   const auto adapterText = [&step](const String& value, String& property) {
     if (step.Exists(value))

@@ -1121,6 +1121,7 @@ class Prediction {
     const std::size_t p = found == std::string::npos ? 0 : found + 1;  // 1-based, 0 when absent
     const std::size_t from = p + 8 - 1;                                // 0-based start of character p + 8
     const std::string adapter = from >= device.size() ? "" : device.substr(from, 255);
+    if (adapter.empty()) return;  // names no adapter: the root key is not opened
     const ScriptKey* key = Open(adapter);
     if (key == nullptr) return;
     const std::pair<const char*, const char*> texts[] = {{"HardwareInformation.AdapterString", "vidAdapter"},

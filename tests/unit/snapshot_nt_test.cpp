@@ -1,6 +1,7 @@
 // The NT family's steps of the snapshot on scripted machines.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,35 @@ INSTANTIATE_TEST_SUITE_P(
                    HexBytes(256, "41") + "\n\"HardwareInformation.ChipType\"=hex:" + HexBytes(255, "43") + "\n",
                {{"vidAdapter", ""}, {"vidChip", std::string(255, 'C')}}}),
     CaseName());
+
+// The root key holds adapter values of its own, which an empty adapter key
+// path would open and read.
+std::string RootValuesAndDevicePath(const std::string& devicePath) {
+  return "[]\n" + kAdapterValues + "\"HardwareInformation.MemorySize\"=hex:00,00,80,00\n" + kDeviceMap +
+         "\"\\\\Device\\\\Video0\"=\"" + devicePath + "\"\n";
+}
+
+struct EmptyAdapterKeyCase {
+  const char* what;
+  const char* devicePath;  // as registry text, backslashes doubled
+  friend void PrintTo(const EmptyAdapterKeyCase& c, std::ostream* os) { *os << c.devicePath; }
+};
+
+class NtEmptyAdapterKeyTest : public NtSnapshotTest, public ::testing::WithParamInterface<EmptyAdapterKeyCase> {};
+
+TEST_P(NtEmptyAdapterKeyTest, EndsTheStepWithTheVideoPropertiesEmpty) {
+  Registry(RootValuesAndDevicePath(GetParam().devicePath));
+  velmar::testing::ExpectProperties(Component(),
+                                    {{"vidAdapter", ""}, {"vidDAC", ""}, {"vidChip", ""}, {"vidMemory", "0"}});
+  EXPECT_EQ(Opens(""), 0) << "the root key was opened for the adapter";
+  EXPECT_EQ(machine.registry.OpenHandleCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(VideoAdapter, NtEmptyAdapterKeyTest,
+                         ::testing::Values(EmptyAdapterKeyCase{"nothing after Machine", R"(\\REGISTRY\\Machine\\)"},
+                                           EmptyAdapterKeyCase{"shorter than eight characters", R"(\\Video)"},
+                                           EmptyAdapterKeyCase{"seven characters", "1234567"}),
+                         CaseName());
 
 TEST_F(NtSnapshotTest, TheAdapterKeyIsCutFromTheDevicePath) {
   Registry(VgaMachine(""));
