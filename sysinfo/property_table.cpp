@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 #include "sysinfo/brisel_sys_info.h"
@@ -33,6 +36,56 @@ constexpr std::array kProperties{
 #undef BRISEL_PROPERTY_ROW
 
 static_assert(kProperties.size() == 78, "the component publishes 78 properties");
+
+// Adds one to a string of decimal digits; a carry out of the first digit
+// puts a new 1 in front.
+void Increment(String& digits) {
+  std::size_t i = digits.size();
+  while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+  if (i == 0)
+    digits.insert(digits.begin(), '1');
+  else
+    ++digits[i - 1];
+}
+
+// An Extended as the runtime's float-to-text writes it: the value's 18
+// significant decimal digits rounded half away from zero to 15, trailing
+// zeros dropped; in fixed notation from 0.0001 up to 15 digits before the
+// point, otherwise as digits and "E" with the power of ten ("1E20",
+// "1.5E-7"). The point is always ".", whatever the user's decimal
+// separator, so that a report reads alike everywhere and its JSON takes the
+// text as a number.
+String ExtendedText(Extended x) {
+  constexpr int kExactDigits = 18;
+  constexpr int kShownDigits = 15;
+  if (std::isnan(x)) return "NAN";
+  if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
+  if (x == 0) return "0";
+
+  // d.ddd...e+XX with 18 digits.
+  std::array<char, 64> scientific{};
+  std::snprintf(scientific.data(), scientific.size(), "%.*Le", kExactDigits - 1, std::fabs(x));
+  String digits(1, scientific[0]);
+  digits.append(scientific.data() + 2, kShownDigits - 1);
+  int exponent = std::atoi(scientific.data() + kExactDigits + 2);
+  if (scientific[static_cast<std::size_t>(kShownDigits) + 1] >= '5') Increment(digits);
+  if (digits.size() > static_cast<std::size_t>(kShownDigits)) {  // 999... rounded up to 1000...
+    digits.pop_back();
+    ++exponent;
+  }
+  digits.erase(digits.find_last_not_of('0') + 1);
+
+  String text = x < 0 ? "-" : "";
+  if (exponent < -4 || exponent >= kShownDigits) {
+    text += digits.front();
+    if (digits.size() > 1) text.append(".").append(digits, 1);
+    return text.append("E").append(std::to_string(exponent));
+  }
+  if (exponent < 0) return text.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
+  const auto whole = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= whole) return text.append(digits).append(whole - digits.size(), '0');
+  return text.append(digits, 0, whole).append(".").append(digits, whole);
+}
 
 template <typename T>
 T ParseNumber(std::string_view text) {
@@ -91,11 +144,7 @@ String PropertyValueText(const PropertyValue& value) {
     String operator()(Word n) const { return std::to_string(n); }
     String operator()(Boolean b) const { return b ? "True" : "False"; }
     String operator()(Char c) const { return String(1, c); }
-    String operator()(Extended x) const {
-      std::array<char, 64> buffer{};
-      const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x);
-      return String(buffer.data(), result.ptr);
-    }
+    String operator()(Extended x) const { return ExtendedText(x); }
   };
   return std::visit(Printer{}, value);
 }

@@ -48,8 +48,10 @@ PropertyValue ParseStoredValue(PropertyType type, std::string_view text);
 // value of the wrong type.
 void LoadStoredValues(TBriselSysInfo& component, std::span<const std::pair<std::string_view, PropertyValue>> values);
 
-// A value as text: numbers in decimal (Extended in its shortest exact form),
-// Booleans as True/False, text and characters as they are.
+// A value as text: numbers in decimal (Extended to at most 15 significant
+// digits without trailing zeros, as the runtime's float-to-text writes it,
+// with "." for the point), Booleans as True/False, text and characters as
+// they are.
 String PropertyValueText(const PropertyValue& value);
 
 }  // namespace sysinfo

@@ -125,10 +125,22 @@ std::string WithSecretsMarked(const std::string& text, std::span<const std::stri
   std::stable_sort(longestFirst.begin(), longestFirst.end(),
                    [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
   const std::string_view whole(text);
+  // A letter or digit beside a match makes it part of a longer word. Bytes
+  // above 127 count as letters: in UTF-8 and in the ANSI code pages they
+  // are mostly letters of words.
+  const auto inWord = [&](std::size_t k) {
+    const auto c = static_cast<unsigned char>(text[k]);
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+  };
+  const auto standsAlone = [&](std::size_t at, std::string_view secret) {
+    const std::size_t end = at + secret.size();
+    return whole.substr(at).starts_with(secret) && (at == 0 || !inWord(at - 1)) &&
+           (end == text.size() || !inWord(end));
+  };
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const auto found = std::find_if(longestFirst.begin(), longestFirst.end(),
-                                    [&](std::string_view secret) { return whole.substr(i).starts_with(secret); });
+                                    [&](std::string_view secret) { return standsAlone(i, secret); });
     if (found != longestFirst.end()) {
       out += kPrivateMark;
       i += found->size();

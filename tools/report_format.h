@@ -46,8 +46,10 @@ std::string PlainReport(const sysinfo::TBriselSysInfo& component, Privacy privac
 // mark as a string, whatever the property's type.
 std::string JsonReport(const sysinfo::TBriselSysInfo& component, Privacy privacy = Privacy::kShowAll);
 
-// `text` with every occurrence of any of `secrets` replaced by the mark, the
-// longest secret first where several match at one place. Marks already
+// `text` with every occurrence of any of `secrets` that stands as a whole
+// word (no letter or digit right before or after it) replaced by the mark,
+// the longest such secret first where several match at one place. A secret
+// inside a longer word ("e" in "Debian") is left. Marks already
 // written are never searched again, so a secret that is part of the mark
 // does not break it. Empty secrets are ignored.
 std::string WithSecretsMarked(const std::string& text, std::span<const std::string> secrets);

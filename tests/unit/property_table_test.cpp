@@ -2,7 +2,7 @@
 // loading of stored values.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -249,11 +249,44 @@ TEST(PropertyValueText, PrintsEachTypeAsAUserReadsIt) {
   EXPECT_EQ(PropertyValueText(Extended{450}), "450");
   EXPECT_EQ(PropertyValueText(Extended{-1}), "-1");
   EXPECT_EQ(PropertyValueText(Extended{2445.25L}), "2445.25");
-  // The shortest text that reads back as the same 80-bit value.
-  const Extended reading = 2'445'688'985 * 0.00002L;
-  const String text = PropertyValueText(reading);
-  EXPECT_EQ(std::strtold(text.c_str(), nullptr), reading) << text;
-  EXPECT_LE(text.size(), 21u) << text;
+}
+
+// An Extended as the runtime's float-to-text writes it: at most 15
+// significant digits, no trailing zeros, "." for the point.
+TEST(PropertyValueText, WritesAnExtendedWithAtMostFifteenSignificantDigits) {
+  const std::pair<Extended, const char*> cases[] = {
+      // A clock reading whose shortest exact form has 20 digits.
+      {122'274'772 * 0.00002L, "2445.49544"},
+      {-(122'274'772 * 0.00002L), "-2445.49544"},
+      {2'445'688'985 * 0.00002L, "48913.7797"},
+      {0, "0"},
+      {-0.0L, "0"},
+      {0.5L, "0.5"},
+      {0.1L, "0.1"},
+      {1.0L / 3, "0.333333333333333"},
+      {2.0L / 3, "0.666666666666667"},
+      {100, "100"},
+      {123'456'789'012'345.0L, "123456789012345"},
+      {12'345'678'901'234.5L, "12345678901234.5"},
+      // Rounded half away from zero on the 16th digit.
+      {1'000'000'000'000'005.0L, "1.00000000000001E15"},
+      {1'000'000'000'000'004.0L, "1E15"},
+      // 16 digits before the point, or a carry that makes them 16: a power of ten.
+      {1e15L, "1E15"},
+      {999'999'999'999'999.5L, "1E15"},
+      {1e20L, "1E20"},
+      {-1.5e20L, "-1.5E20"},
+      // Fixed down to 0.0001, below that a power of ten.
+      {0.0001L, "0.0001"},
+      {0.000123456L, "0.000123456"},
+      {0.00001L, "1E-5"},
+      {1.5e-7L, "1.5E-7"},
+      {std::numeric_limits<Extended>::max(), "1.18973149535723E4932"},
+      {std::numeric_limits<Extended>::quiet_NaN(), "NAN"},
+      {std::numeric_limits<Extended>::infinity(), "INF"},
+      {-std::numeric_limits<Extended>::infinity(), "-INF"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(PropertyValueText(value), text) << static_cast<double>(value);
 }
 
 TEST(TComponentOwnership, AnOwnerDestroysWhatItOwns) {

@@ -64,6 +64,14 @@ TEST_F(ReportTest, JsonReportWritesEachTypeAsJson) {
   EXPECT_EQ(json.substr(json.size() - 3), "\n}\n");
 }
 
+// 122,274,772 cycles in 50 ms, whose reading has 20 significant digits in
+// its shortest exact form: both formats write the same 15-digit text.
+TEST_F(ReportTest, BothFormatsWriteTheClockReadingAlike) {
+  machine.processor.stampsPerSecond = 2'445'495'440.0L;
+  EXPECT_NE(report::PlainReport(component).find("\ncpuSpeed: 2445.49544\n"), std::string::npos);
+  EXPECT_NE(report::JsonReport(component).find("\n  \"cpuSpeed\": 2445.49544,\n"), std::string::npos);
+}
+
 TEST(WithSecretsMarked, ReplacesEveryOccurrenceAndNeverBreaksAMark) {
   struct Case {
     const char* what;
@@ -78,11 +86,21 @@ TEST(WithSecretsMarked, ReplacesEveryOccurrenceAndNeverBreaksAMark) {
       {"every occurrence", "zebra\\zebra-printer on zebra", {"zebra"}, "<private>\\<private>-printer on <private>"},
       {"case matters", "ZEBRA zebra", {"zebra"}, "ZEBRA <private>"},
       {"longest first", "vm-data on vm", {"vm", "vm-data"}, "<private> on <private>"},
-      {"adjacent", "abab", {"ab"}, "<private><private>"},
+      {"adjacent, but not as words", "abab", {"ab"}, "abab"},
+      {"apart by a comma", "ab,ab", {"ab"}, "<private>,<private>"},
       {"a secret inside the mark", "private ate", {"ate", "private"}, "<private> <private>"},
       {"a one-letter secret", "e-mail", {"e"}, "<private>-mail"},
-      {"empty secret ignored", "text", {"", "x"}, "te<private>t"},
+      {"empty secret ignored", "te x t", {"", "x"}, "te <private> t"},
       {"empty text", "", {"zebra"}, ""},
+      // Only where it stands as a whole word: no letter or digit beside it.
+      {"inside words", "TBriselSysInfo on Debian", {"e"}, "TBriselSysInfo on Debian"},
+      {"after a hyphen", "Laser-vm", {"vm"}, "Laser-<private>"},
+      {"before a hyphen", "vm-printer", {"vm"}, "<private>-printer"},
+      {"between separators", "\\vm\\Laser on vm:", {"vm"}, "\\<private>\\Laser on <private>:"},
+      {"a digit after it", "vm2 vm", {"vm"}, "vm2 <private>"},
+      {"a digit before it", "10.0.0.1 and 110.0.0.1", {"10.0.0.1"}, "<private> and 110.0.0.1"},
+      {"a non-ASCII letter beside it", "vm\xc3\xa9 \xc3\xa9vm (vm)", {"vm"}, "vm\xc3\xa9 \xc3\xa9vm (<private>)"},
+      {"the longest that stands alone", "vm-data2 vm-data", {"vm", "vm-data"}, "<private>-data2 <private>"},
   };
   for (const Case& c : cases) EXPECT_EQ(report::WithSecretsMarked(c.text, c.secrets), c.marked) << c.what;
 }
