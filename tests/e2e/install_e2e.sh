@@ -1,6 +1,9 @@
 #!/bin/bash
-# `cmake --install` of a build tree puts both programs, their manual pages,
-# the desktop entry and its icon under the prefix.
+# `cmake --install --strip` of a build tree puts both programs, stripped of
+# their debug information as a distribution installs them, their manual
+# pages, the desktop entry and its icon, the AppStream description, the
+# metrics timer and service, the example alerting rules and the copyright
+# file under the prefix.
 #
 # usage: install_e2e.sh BUILD_DIR
 set -u
@@ -8,17 +11,23 @@ build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
-timeout 60 cmake --install "$build" --prefix "$prefix" >/dev/null || {
+timeout 60 cmake --install "$build" --prefix "$prefix" --strip >/dev/null || {
   echo "FAIL: cmake --install failed"
   exit 1
 }
 failures=0
 for file in bin/velmar bin/sysinfo-report share/man/man1/velmar.1 share/man/man1/sysinfo-report.1 \
-  share/applications/velmar.desktop share/icons/hicolor/scalable/apps/velmar.svg; do
+  share/applications/velmar.desktop share/icons/hicolor/scalable/apps/velmar.svg \
+  share/metainfo/org.velmar.velmar.metainfo.xml lib/systemd/system/velmar-metrics.service \
+  lib/systemd/system/velmar-metrics.timer share/doc/velmar/examples/velmar-alerts.yml share/doc/velmar/copyright; do
   if [ -s "$prefix/$file" ]; then echo "ok: $file"; else echo "FAIL: $file is missing" && failures=$((failures + 1)); fi
 done
 for program in bin/velmar bin/sysinfo-report; do
   [ -x "$prefix/$program" ] || { echo "FAIL: $program is not executable" && failures=$((failures + 1)); }
+  # Stripped: no debug information and no symbol table.
+  if readelf -S "$prefix/$program" 2>/dev/null | grep -qE '\.debug_|\.symtab'; then
+    echo "FAIL: $program is installed with debug information or symbols" && failures=$((failures + 1))
+  fi
 done
 entry="$prefix/share/applications/velmar.desktop"
 for line in "Type=Application" "Name=Velmar" "Exec=velmar" "Icon=velmar" "Terminal=false"; do
@@ -35,4 +44,20 @@ done
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/velmar.svg" || {
   echo "FAIL: the icon is no SVG picture" && failures=$((failures + 1))
 }
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$prefix/share/metainfo/org.velmar.velmar.metainfo.xml" >/dev/null || {
+    echo "FAIL: appstreamcli does not accept the metainfo file" && failures=$((failures + 1))
+  }
+fi
+if command -v promtool >/dev/null; then
+  promtool check rules "$prefix/share/doc/velmar/examples/velmar-alerts.yml" >/dev/null || {
+    echo "FAIL: promtool does not accept the alerting rules" && failures=$((failures + 1))
+  }
+fi
+if command -v systemd-analyze >/dev/null; then
+  # The units name the program by its system path, which this prefix is not.
+  out=$(systemd-analyze verify "$prefix/lib/systemd/system/velmar-metrics.service" \
+    "$prefix/lib/systemd/system/velmar-metrics.timer" 2>&1 | grep -v -e 'is not executable' -e "Command 'man ")
+  [ -z "$out" ] || { echo "FAIL: systemd-analyze verify: $out" && failures=$((failures + 1)); }
+fi
 [ "$failures" -eq 0 ]
