@@ -12,7 +12,14 @@
 // rising, and while the fastest stays well below the counter's calibrated
 // rate, up to a bound of 2 ms of chains; a core already at speed is done
 // after three sub-spans, about 60 microseconds at 3 GHz.
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
 #include "platform/kernel.h"
+#include "platform/machine.h"
 #include "platform/processor.h"
 #include "sysinfo/brisel_sys_info.h"
 
@@ -23,25 +30,63 @@ using namespace platform;
 
 // Additions in one sub-span: 20 µs at 3.3 GHz, 80 µs at 800 MHz.
 constexpr DWORD kAdditionsPerSubSpan = 1u << 16;
-// A core at speed gives this many sub-spans of about one figure.
-constexpr int kFewestSubSpans = 3;
-// A sub-span this much faster than the fastest before it shows the clock
-// still rising; interrupts and preemptions only ever slow one down.
-constexpr Extended kRisingFactor = 1.005L;
-// The measurement ends after this many sub-spans in a row without a rise.
-constexpr int kSettledSubSpans = 2;
-// A fastest figure below this share of the counter's calibrated rate is
-// taken for a core still waking from its power-saving clock, and the
-// measurement goes on to its bound. The calibration's second of full load
-// ran the core at a clock it reaches under load, and a constant-rate
-// counter runs at the processor's nominal clock, which a working core
-// reaches unless it is throttled.
-constexpr Extended kWakingShare = 0.9L;
+// A sub-span within this factor of the fastest agrees with it; one faster
+// by more shows the clock still rising. Interrupts, preemptions and
+// migrations only ever slow a sub-span down.
+constexpr Extended kAgreeingFactor = 1.005L;
+// The measurement ends once this many sub-spans agree with the fastest (the
+// fastest itself among them): on a core at speed, the first three.
+constexpr int kAgreeingSubSpans = 3;
+// A fastest figure below this share of the clock the processor reached in
+// an earlier reading is taken for a core still waking, and the measurement
+// goes on to its bound. Processors raise their clock in steps: one woken
+// from idle may run a few hundred microseconds at an intermediate clock
+// before it reaches its full one, and only the clock it reached before tells
+// that intermediate clock from the full one.
+constexpr Extended kReachedShare = 0.97L;
 // At most this much time in chains: the hardware raises an idle core's
 // clock within about a millisecond.
 constexpr Extended kBoundNanoseconds = 2'000'000.0L;
 // And at most this many sub-spans, should the chains answer far too fast.
 constexpr int kMostSubSpans = 256;
+
+// The clock each processor reached in its latest reading, kept for the
+// machine: a processor's first reading runs to the bound to learn it, and a
+// reading that runs to the bound (the processor never reached its clock
+// again, as when it is throttled) replaces it, so that the next reading of
+// a throttled processor is short again. Forgotten when another machine
+// becomes current.
+class ReachedClocks {
+ public:
+  std::optional<Extended> Of(DWORD processor) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Refresh();
+    const auto found = reached_.find(processor);
+    if (found == reached_.end()) return std::nullopt;
+    return found->second;
+  }
+  void Set(DWORD processor, Extended megahertz) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Refresh();
+    reached_[processor] = megahertz;
+  }
+
+ private:
+  void Refresh() {
+    if (generation_ == MachineGeneration()) return;
+    reached_.clear();
+    generation_ = MachineGeneration();
+  }
+
+  std::mutex mutex_;
+  unsigned long generation_ = MachineGeneration();
+  std::map<DWORD, Extended> reached_;
+};
+
+ReachedClocks& Reached() {
+  static ReachedClocks clocks;
+  return clocks;
+}
 
 // The processor's mask, where a 32-bit mask can name it.
 DWORD_PTR MaskOf(DWORD processor) { return processor < 32 ? DWORD_PTR{1} << processor : 0; }
@@ -52,8 +97,8 @@ DWORD_PTR MaskOf(DWORD processor) { return processor < 32 ? DWORD_PTR{1} << proc
 // fastest of several sub-spans still holds.
 class PinnedToCurrentProcessor {
  public:
-  PinnedToCurrentProcessor() : thread_(GetCurrentThread()) {
-    const DWORD_PTR mask = MaskOf(GetCurrentProcessorNumber());
+  PinnedToCurrentProcessor() : thread_(GetCurrentThread()), processor_(GetCurrentProcessorNumber()) {
+    const DWORD_PTR mask = MaskOf(processor_);
     if (mask != 0) previous_ = SetThreadAffinityMask(thread_, mask);
   }
   ~PinnedToCurrentProcessor() {
@@ -62,22 +107,24 @@ class PinnedToCurrentProcessor {
   PinnedToCurrentProcessor(const PinnedToCurrentProcessor&) = delete;
   PinnedToCurrentProcessor& operator=(const PinnedToCurrentProcessor&) = delete;
 
+  DWORD Processor() const { return processor_; }
+
  private:
   HANDLE thread_;
+  DWORD processor_;
   DWORD_PTR previous_ = 0;
 };
 
 }  // namespace
 
 Extended TBriselSysInfo::MeasureCoreClockMHz() const {
-  // The counter's rate in MHz from the one-second calibration, 0 before it.
-  const Extended counterMHz = static_cast<Extended>(CycleSpan_.Difference) / 1'000'000.0L;
   const PinnedToCurrentProcessor pinned;
+  const std::optional<Extended> reached = Reached().Of(pinned.Processor());
 
-  Extended fastest = 0;  // nanoseconds of the fastest sub-span, 0 for none yet
+  std::vector<Extended> subSpans;  // nanoseconds of each sub-span timed
+  Extended fastest = 0;            // the least of them, 0 for none yet
   Extended spent = 0;
   int taken = 0;
-  int settled = 0;
   const auto megahertzOf = [](Extended nanoseconds) {
     return static_cast<Extended>(kAdditionsPerSubSpan) * 1000.0L / nanoseconds;
   };
@@ -89,14 +136,17 @@ Extended TBriselSysInfo::MeasureCoreClockMHz() const {
       continue;
     }
     spent += nanoseconds;
-    if (fastest == 0 || nanoseconds * kRisingFactor < fastest) {
-      settled = 0;
-    } else {
-      ++settled;
-    }
+    subSpans.push_back(nanoseconds);
     if (fastest == 0 || nanoseconds < fastest) fastest = nanoseconds;
-    const bool waking = counterMHz > 0 && megahertzOf(fastest) < counterMHz * kWakingShare;
-    if (taken >= kFewestSubSpans && settled >= kSettledSubSpans && !waking) break;
+    const auto agreeing = std::count_if(subSpans.begin(), subSpans.end(),
+                                        [fastest](Extended span) { return span <= fastest * kAgreeingFactor; });
+    const bool waking = !reached || megahertzOf(fastest) < *reached * kReachedShare;
+    if (agreeing >= kAgreeingSubSpans && !waking) break;
+  }
+  if (fastest > 0) {
+    const Extended megahertz = megahertzOf(fastest);
+    const bool toTheBound = !reached || megahertz < *reached * kReachedShare;
+    if (toTheBound || megahertz > *reached) Reached().Set(pinned.Processor(), megahertz);
   }
   return fastest > 0 ? megahertzOf(fastest) : 0;
 }

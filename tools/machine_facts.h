@@ -14,6 +14,10 @@ namespace sysinfo {
 class TBriselSysInfo;
 }
 
+namespace platform::host {
+class SourceRoot;
+}
+
 namespace report {
 
 // One processor, by the kernel's number for it. Every figure is absent where
@@ -32,6 +36,9 @@ struct ProcessorClockFacts {
   // Thermal-throttle events since the machine started.
   std::optional<std::uint64_t> coreThrottleEvents;
   std::optional<std::uint64_t> packageThrottleEvents;
+  // The cpufreq driver that gives the kernel's figures: "intel_pstate",
+  // "acpi-cpufreq".
+  std::optional<std::string> kernelDriver;
 };
 
 // Memory in bytes, with no 32-bit limit.
@@ -56,5 +63,7 @@ struct MachineFacts {
 // Gathers the facts on this machine; measuring the core clock of every
 // processor the process may run on takes a few milliseconds each.
 MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component);
+// The same, with the kernel's figures read below `root` (a recorded tree).
+MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const platform::host::SourceRoot& root);
 
 }  // namespace report

@@ -2,8 +2,11 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sysinfo/brisel_sys_info.h"
+#include "tools/machine_facts.h"
+#include "tools/machine_facts_format.h"
 #include "tools/report_format.h"
 
 namespace {
@@ -14,7 +17,9 @@ constexpr const char* kUsage =
     "usage: sysinfo-report [--json] [--private]\n"
     "       sysinfo-report --help | --version\n"
     "Prints every property of the system-information component, one\n"
-    "\"name: value\" a line.\n"
+    "\"name: value\" a line, then, after a blank line, further facts: the\n"
+    "core clock of each processor, the counter's rate, the kernel's clock\n"
+    "figures and memory in bytes.\n"
     "  --json       one JSON object instead, in the same order\n"
     "  --private    hide what identifies the machine and its user (names,\n"
     "               address, registration, serials, volume label) behind\n"
@@ -71,5 +76,10 @@ int main(int argc, char** argv) {
   const sysinfo::TBriselSysInfo component(nullptr);
   const report::Privacy privacy =
       options.hideIdentifying ? report::Privacy::kHideIdentifying : report::Privacy::kShowAll;
-  return Print(options.json ? report::JsonReport(component, privacy) : report::PlainReport(component, privacy));
+  const std::string published =
+      options.json ? report::JsonReport(component, privacy) : report::PlainReport(component, privacy);
+  // The facts beyond the published properties, apart from them.
+  const std::vector<std::string> secrets =
+      privacy == report::Privacy::kHideIdentifying ? report::IdentifyingTexts(component) : std::vector<std::string>{};
+  return Print(report::WithFacts(published, options.json, report::CollectMachineFacts(component), privacy, secrets));
 }

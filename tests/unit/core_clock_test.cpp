@@ -46,11 +46,15 @@ class CoreClockTest : public ::testing::Test {
   std::int64_t nanoseconds = 0;
 };
 
-TEST_F(CoreClockTest, SteadyCoreAtSpeedIsMeasuredInThreeShortSubSpans) {
+TEST_F(CoreClockTest, FirstReadingLearnsTheClockAndLaterOnesAtSpeedTakeThreeShortSubSpans) {
   machine.processor.coreClockMHz = 3'100.0L;
+  // The processor's first reading runs to the bound of 2 ms of chains.
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'100.0, 1e-6);
+  EXPECT_GE(nanoseconds, 2'000'000);
+  EXPECT_LT(nanoseconds, 2'100'000);
+  // Three sub-spans of 65,536 cycles: about 63 µs in all.
   EXPECT_NEAR(static_cast<double>(Measure()), 3'100.0, 1e-6);
   EXPECT_EQ(chains, 3u);
-  // Three sub-spans of 65,536 cycles: about 63 µs in all.
   EXPECT_LT(nanoseconds, 100'000);
 }
 
@@ -71,10 +75,14 @@ struct ScriptedCore {
 
 class ScriptedCoreTest : public CoreClockTest, public ::testing::WithParamInterface<ScriptedCore> {};
 
+// Each reading wakes the core afresh: the script's time starts again at each.
 TEST_P(ScriptedCoreTest, ReadingIsTheClockTheCoreReachesUnderLoad) {
-  const std::int64_t start = machine.kernel.nowNanoseconds;
+  std::int64_t start = 0;
   machine.processor.coreClock = [&](DWORD, std::int64_t now) { return GetParam().clock(now - start); };
-  EXPECT_NEAR(static_cast<double>(Measure()), GetParam().expected, GetParam().tolerance);
+  start = machine.kernel.nowNanoseconds;
+  EXPECT_NEAR(static_cast<double>(Measure()), GetParam().expected, GetParam().tolerance) << "first reading";
+  start = machine.kernel.nowNanoseconds;
+  EXPECT_NEAR(static_cast<double>(Measure()), GetParam().expected, GetParam().tolerance) << "second reading";
   EXPECT_LE(chains, GetParam().mostChains);
 }
 
@@ -89,24 +97,61 @@ INSTANTIATE_TEST_SUITE_P(
         // Woken from 800 MHz, the clock climbs to 3,000 MHz over 400 µs: the
         // measurement follows it up and stops soon after it levels.
         ScriptedCore{"RampingFromIdle", [](std::int64_t since) { return Ramp(since, 800, 3'000, 400'000); }, 3'000, 1, 16},
-        // Stays at its idle clock for 300 µs, then jumps: the fastest so far
-        // is far below the counter's rate, so the measurement waits for it.
+        // Stays at its idle clock for 300 µs, then jumps: the measurement
+        // waits for it, as the fastest is below what the processor reached.
         ScriptedCore{"SteppingUpAfterAPause", [](std::int64_t since) { return since < 300'000 ? 800.0L : 2'900.0L; }, 2'900,
                      1e-6, 16},
+        // Runs 300 µs at an intermediate clock, 80 % of its full one, that
+        // three sub-spans agree on; only the clock reached before tells.
+        ScriptedCore{"PausingAtAnIntermediateClock",
+                     [](std::int64_t since) { return since < 300'000 ? 2'596.0L : 3'246.0L; }, 3'246, 1e-6, 20},
         // Throttled to 1,200 MHz after the first sub-span (22 µs): the
         // reading is the clock the core reached, not the one it fell to.
         ScriptedCore{"ThrottledMidRun", [](std::int64_t since) { return since < 25'000 ? 3'000.0L : 1'200.0L; }, 3'000, 1e-6,
-                     3},
-        // A machine throttled for good runs to the bound (2 ms of chains)
-        // and shows its throttled clock.
-        ScriptedCore{"ThrottledThroughout", [](std::int64_t) { return 800.0L; }, 800, 1e-6, 25}),
+                     40},
+        // A machine throttled for good shows its throttled clock, and once
+        // its first reading has learnt it, in three sub-spans.
+        ScriptedCore{"ThrottledThroughout", [](std::int64_t) { return 800.0L; }, 800, 1e-6, 3}),
     [](const ::testing::TestParamInfo<ScriptedCore>& core) { return std::string(core.param.name); });
 
-TEST_F(CoreClockTest, LaterReadingShowsAThrottledClock) {
+TEST_F(CoreClockTest, LaterReadingShowsAThrottledClockAndTheNextIsShortAgain) {
   machine.processor.coreClockMHz = 3'000.0L;
   EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
   machine.processor.coreClockMHz = 1'200.0L;
+  // Below the clock reached before: it waits out the bound for it.
   EXPECT_NEAR(static_cast<double>(Measure()), 1'200.0, 1e-6);
+  EXPECT_GE(nanoseconds, 2'000'000);
+  EXPECT_NEAR(static_cast<double>(Measure()), 1'200.0, 1e-6);
+  EXPECT_EQ(chains, 3u);
+  // Back at speed, it is short at once.
+  machine.processor.coreClockMHz = 3'000.0L;
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+  EXPECT_EQ(chains, 3u);
+}
+
+TEST_F(CoreClockTest, EachProcessorKeepsTheClockItReached) {
+  machine.kernel.processAffinityMask = 0b11;
+  machine.kernel.threadAffinityMask = 0b11;
+  machine.processor.coreClock = [](DWORD processor, std::int64_t) { return processor == 0 ? 3'000.0L : 2'000.0L; };
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+  machine.kernel.currentProcessor = 1;
+  EXPECT_NEAR(static_cast<double>(Measure()), 2'000.0, 1e-6);
+  EXPECT_GE(nanoseconds, 2'000'000) << "processor 1's first reading";
+  machine.kernel.currentProcessor = 0;
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+  EXPECT_EQ(chains, 3u);
+}
+
+TEST_F(CoreClockTest, AnotherMachineLearnsItsOwnClock) {
+  machine.processor.coreClockMHz = 3'000.0L;
+  Measure();
+  {
+    NominalCounterMachine other;
+    other.processor.coreClockMHz = 3'000.0L;
+    const std::int64_t before = other.kernel.nowNanoseconds;
+    EXPECT_NEAR(static_cast<double>(component.MeasureCoreClockMHz()), 3'000.0, 1e-6);
+    EXPECT_GE(other.kernel.nowNanoseconds - before, 2'000'000);
+  }
 }
 
 TEST_F(CoreClockTest, PreemptedSubSpansDoNotLowerTheReading) {

@@ -1,0 +1,81 @@
+#include "tools/machine_facts.h"
+
+#include <map>
+
+#include "platform/host/cpufreq/processor_frequency.h"
+#include "platform/kernel.h"
+#include "platform/processor.h"
+#include "platform/system.h"
+#include "sysinfo/brisel_sys_info.h"
+
+namespace report {
+namespace {
+
+using namespace platform;
+
+// The core clock of every processor the process may run on, each measured
+// with the thread pinned to it and given back its processors afterwards.
+void MeasureEachProcessor(const sysinfo::TBriselSysInfo& component, std::map<unsigned, ProcessorClockFacts>& out) {
+  DWORD_PTR processMask = 0;
+  DWORD_PTR systemMask = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) == 0) return;
+  const HANDLE thread = GetCurrentThread();
+  for (unsigned cpu = 0; cpu < 32; ++cpu) {
+    const DWORD_PTR mask = DWORD_PTR{1} << cpu;
+    if ((processMask & mask) == 0) continue;
+    const DWORD_PTR previous = SetThreadAffinityMask(thread, mask);
+    if (previous == 0) continue;
+    const sysinfo::Extended megahertz = component.MeasureCoreClockMHz();
+    SetThreadAffinityMask(thread, previous);
+    if (megahertz > 0) out[cpu].coreClockMHz = static_cast<double>(megahertz);
+  }
+}
+
+bool HasAnyFigure(const ProcessorClockFacts& p) {
+  return p.coreClockMHz || p.kernelCurrentKHz || p.kernelMinimumKHz || p.kernelMaximumKHz || p.kernelBaseKHz ||
+         p.governor || p.kernelDriver || p.coreThrottleEvents || p.packageThrottleEvents;
+}
+
+}  // namespace
+
+MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component) {
+  return CollectMachineFacts(component, platform::host::SourceRoot());
+}
+
+MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const platform::host::SourceRoot& root) {
+  MachineFacts facts;
+  // The counter's facts only where there is a counter; its rate is what the
+  // snapshot's one-second calibration counted.
+  if ((CPUID(1).edx & CPUID_FEATURE_TSC) != 0) {
+    if (component.CycleSpan().Difference > 0) facts.counterRateHz = static_cast<double>(component.CycleSpan().Difference);
+    facts.counterConstantRate = component.CounterRunsAtConstantRate();
+  }
+
+  std::map<unsigned, ProcessorClockFacts> processors;
+  MeasureEachProcessor(component, processors);
+  for (const platform::host::ProcessorFrequency& kernel : platform::host::ReadProcessorFrequencies(root)) {
+    ProcessorClockFacts& p = processors[kernel.cpu];
+    p.kernelCurrentKHz = kernel.currentKHz;
+    p.kernelMinimumKHz = kernel.minimumKHz;
+    p.kernelMaximumKHz = kernel.maximumKHz;
+    p.kernelBaseKHz = kernel.baseKHz;
+    p.governor = kernel.governor;
+    p.kernelDriver = kernel.driver;
+    p.coreThrottleEvents = kernel.coreThrottleCount;
+    p.packageThrottleEvents = kernel.packageThrottleCount;
+  }
+  for (auto& [cpu, p] : processors) {
+    p.cpu = cpu;
+    if (HasAnyFigure(p)) facts.processors.push_back(p);
+  }
+
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (GlobalMemoryStatusEx(&status) != 0) {
+    facts.memory = MemoryFacts{status.ullTotalPhys,     status.ullAvailPhys,    status.ullTotalPageFile,
+                               status.ullAvailPageFile, status.ullTotalVirtual, status.ullAvailVirtual};
+  }
+  return facts;
+}
+
+}  // namespace report
