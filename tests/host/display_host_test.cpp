@@ -255,14 +255,36 @@ INSTANTIATE_TEST_SUITE_P(Displays, HostDisplayWithoutScreen,
 
 TEST(HostDisplay, AServerThatRefusesTheConnectionGivesNoContext) {
   // A server that admits only clients holding its cookie; this one holds
-  // none. The server reads its cookie file after it has started.
-  struct RemovedAtEnd {
+  // none. The server reads its cookie file after it has started. The cookie
+  // is random, in a private folder, and reaches xauth on its standard input
+  // rather than its command line, so that no other user can learn it.
+  struct FolderRemovedAtEnd {
     std::string path;
-    ~RemovedAtEnd() { std::filesystem::remove(path); }
-  } const authority{std::filesystem::temp_directory_path() / ("velmar-xauth-" + std::to_string(::getpid()))};
-  const std::string command = "xauth -q -f " + authority.path + " add :0 . 0123456789abcdef0123456789abcdef 2>/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << "xauth is not installed (scripts/setup installs it)";
-  ScopedXvfb server({"-auth", authority.path});
+    ~FolderRemovedAtEnd() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+  } const folder{[] {
+    std::string name = std::filesystem::temp_directory_path() / "velmar-xauth-XXXXXX";
+    return ::mkdtemp(name.data()) != nullptr ? name : std::string();
+  }()};
+  ASSERT_FALSE(folder.path.empty()) << "no private temporary folder";
+  const std::string authority = folder.path + "/Xauthority";
+  std::string cookie;
+  if (FILE* random = std::fopen("/dev/urandom", "rb")) {
+    for (int byte = 0, n = 0; n < 16 && (byte = std::fgetc(random)) != EOF; ++n) {
+      cookie += "0123456789abcdef"[byte >> 4];
+      cookie += "0123456789abcdef"[byte & 15];
+    }
+    std::fclose(random);
+  }
+  ASSERT_EQ(cookie.size(), 32U) << "no random cookie";
+  ASSERT_EQ(std::system("command -v xauth >/dev/null 2>&1"), 0) << "xauth is not installed (scripts/setup installs it)";
+  FILE* xauth = ::popen(("xauth -q -f " + authority + " source - 2>/dev/null").c_str(), "w");
+  ASSERT_NE(xauth, nullptr);
+  std::fprintf(xauth, "add :0 . %s\n", cookie.c_str());
+  ASSERT_EQ(::pclose(xauth), 0) << "xauth did not write the cookie file";
+  ScopedXvfb server({"-auth", authority});
   ASSERT_FALSE(server.Display().empty());
   const ScopedVariable display("DISPLAY", server.Display());
   const ScopedVariable noCookie("XAUTHORITY", "/nonexistent/velmar-xauthority");
