@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QStringList>
 #include <QVariantMap>
 #include <utility>
@@ -29,5 +30,6 @@ void SendDesktopNotification(const TAlarmNotice& notice) {
   const QVariantMap hints{{"desktop-entry", QString("velmar")}, {"urgency", QVariant::fromValue<uchar>(2)}};
   call << QString("Velmar") << 0u << QString("velmar") << notice.summary << notice.body << QStringList() << hints
        << -1;
-  bus.send(call);
+  // The answer, the notification's number, is not needed.
+  bus.asyncCall(call);
 }

@@ -33,6 +33,6 @@ class TAlarmNotifier {
 };
 
 // Sends `notice` to org.freedesktop.Notifications on the session bus without
-// waiting for an answer. Without a session bus, or without a notification
+// waiting for the server's answer. Without a session bus, or without a notification
 // server on it, nothing is shown and nothing is reported.
 void SendDesktopNotification(const TAlarmNotice& notice);

@@ -85,12 +85,15 @@ start_x_session() {
 title_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 
 # start_monitor VELMAR: starts the program and waits for its window to be
-# visible; sets velmar_pid, monitor (the window) and startup_ms.
+# visible; sets velmar_pid, monitor (the window) and startup_ms. The program
+# runs through the command in monitor_runner, where a script sets one (as
+# run_as_ordinary_user does).
+monitor_runner=()
 start_monitor() {
   require_tools xdotool
   local started
   started=$(now)
-  "$1" >"$work/velmar.log" 2>&1 &
+  "${monitor_runner[@]}" "$1" >"$work/velmar.log" 2>&1 &
   velmar_pid=$!
   pids+=($velmar_pid)
   monitor=""
@@ -100,4 +103,76 @@ start_monitor() {
   }
   wait_for 20 find_monitor || die "no visible window titled Velmar"
   startup_ms=$(elapsed_ms "$started")
+}
+
+# run_as_ordinary_user: from here on start_monitor runs the monitor as an
+# ordinary user, with a home, settings and runtime folder of its own
+# (user_home, mode 0700) and nothing else of the environment but the
+# display: as user nobody where the script runs as root, as the script's own
+# user otherwise. Every run shares the same home, so settings carry over.
+run_as_ordinary_user() {
+  user_home=$(mktemp -d)
+  local environment=(env -i HOME="$user_home" XDG_CONFIG_HOME="$user_home/config" XDG_CACHE_HOME="$user_home/cache"
+    XDG_RUNTIME_DIR="$user_home/runtime" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin)
+  mkdir -m 0700 "$user_home/runtime"
+  if [ "$(id -u)" -eq 0 ]; then
+    require_tools setpriv
+    chown -R nobody:nogroup "$user_home"
+    monitor_runner=(setpriv --reuid=nobody --regid=nogroup --clear-groups "${environment[@]}")
+  else
+    monitor_runner=("${environment[@]}")
+  fi
+  # The folder is removed with the rest: root may remove it whoever owns it.
+  extra_cleanup+=("$user_home")
+}
+extra_cleanup=()
+remove_extra() { rm -rf "${extra_cleanup[@]}"; }
+trap 'stop_all; remove_extra' EXIT
+
+# velmar_windows: the monitor program's visible windows other than its main
+# window (its context menu, its tooltip), one id a line.
+velmar_windows() {
+  xdotool search --onlyvisible --class '^velmar$' 2>/dev/null | while read -r id; do
+    [ $((id)) -eq $((monitor)) ] || echo "$id"
+  done
+}
+
+# geometry_of WINDOW: "X Y WIDTH HEIGHT" of its client area on the screen.
+geometry_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    / Width:/{w=$NF} / Height:/{h=$NF} END{print x, y, w, h}'
+}
+
+# start_other_window: a window of another application, for the monitor to
+# lose the activation to; sets other.
+start_other_window() {
+  require_tools xmessage
+  xmessage -geometry +380+60 -buttons "" "another application" >/dev/null 2>&1 &
+  pids+=($!)
+  other=""
+  find_other() {
+    other=$(xdotool search --onlyvisible --name '^xmessage$' 2>/dev/null | head -n1)
+    [ -n "$other" ]
+  }
+  wait_for 10 find_other || die "the other window did not appear"
+}
+
+# watch_alarm: records from now on what the window manager sees the monitor
+# do: the root window's active window and the monitor's state. alarm_raised
+# is true once the monitor took the activation back from another window or
+# asked for attention.
+watch_alarm() {
+  require_tools stdbuf
+  : >"$work/active.log"
+  : >"$work/state.log"
+  stdbuf -oL xprop -spy -root _NET_ACTIVE_WINDOW >"$work/active.log" 2>/dev/null &
+  pids+=($!)
+  stdbuf -oL xprop -spy -id "$monitor" _NET_WM_STATE >"$work/state.log" 2>/dev/null &
+  pids+=($!)
+  # Each spy first prints the value as it is.
+  wait_for 5 test -s "$work/active.log" -a -s "$work/state.log" || die "cannot watch the window manager's records"
+}
+alarm_raised() {
+  sed -n 's/.*window id # //p' "$work/active.log" | tail -n +2 | while read -r id; do echo $((id)); done |
+    grep -qx $((monitor)) || grep -q _NET_WM_STATE_DEMANDS_ATTENTION "$work/state.log"
 }

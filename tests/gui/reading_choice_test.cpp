@@ -120,7 +120,7 @@ TEST_P(StartingReadingTest, StartsOnTheKeptChoiceElseOnTheOneThatSuitsTheProcess
   FakeApplication application;
   machine.processor.constantRateCounter = c.constantRate;
   machine.processor.stampsPerSecond = 450'000'000.0L;
-  machine.processor.coreClockMHz = 450;
+  machine.processor.coreClockSource = [] { return 450.0L; };
   const auto form = std::make_unique<TForm1>();
   form->Timer1->stop();
   EXPECT_EQ(form->ReadingChoice->Kind(), c.expected);
