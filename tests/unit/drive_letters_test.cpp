@@ -63,7 +63,13 @@ constexpr const char* kMountInfo =
     "42 21 8:65 /containers/x/hostname /etc/hostname rw - ext4 /dev/sde1 rw\n"
     "43 28 8:81 / /run/media/u/USB rw - exfat /dev/sdf1 rw\n"
     "44 21 0:32 / /var/lib/docker/overlay2/abc/merged rw - overlay overlay rw\n"
-    "45 21 253:0 / /srv/pool rw - zfs tank/srv rw\n";
+    "45 21 253:0 / /srv/pool rw - zfs tank/srv rw\n"
+    // Beside the system's trees, not in them: only a name's start is shared.
+    "46 21 0:41 / /devel rw - tmpfs tmpfs rw\n"
+    "47 21 0:42 / /runner rw - tmpfs tmpfs rw\n"
+    "48 21 0:43 / /bootstrap rw - tmpfs tmpfs rw\n"
+    "49 21 0:44 / /procedures rw - tmpfs tmpfs rw\n"
+    "50 21 0:45 / /system rw - tmpfs tmpfs rw\n";
 
 ScriptedProbe DesktopProbe() {
   ScriptedProbe probe;
@@ -85,15 +91,20 @@ TEST(DriveLetters, MapTheFileSystemsThatHoldUserDataInMountPointOrder) {
   const Expected expected[] = {
       {'A', DRIVE_REMOVABLE, ""},                 // the floppy drive, no disk in it
       {'C', DRIVE_FIXED, "/"},                    // an overlay root is still C:
-      {'D', DRIVE_FIXED, "/home"},                // sda2's own root wins over its bind at /data
-      {'E', DRIVE_REMOVABLE, "/media/My Stick"},  // byte order: upper case first
-      {'F', DRIVE_CDROM, "/media/cdrom"},
-      {'G', DRIVE_FIXED, "/mnt/stack"},  // the ext4 mounted over the tmpfs
-      {'H', DRIVE_REMOTE, "/net/host"},
-      {'I', DRIVE_REMOVABLE, "/run/media/u/USB"},
-      {'J', DRIVE_FIXED, "/srv/pool"},
-      {'K', DRIVE_REMOTE, "/srv/share"},
-      {'L', DRIVE_RAMDISK, "/tmp"},
+      {'D', DRIVE_RAMDISK, "/bootstrap"},         // not in /boot
+      {'E', DRIVE_RAMDISK, "/devel"},             // not in /dev
+      {'F', DRIVE_FIXED, "/home"},                // sda2's own root wins over its bind at /data
+      {'G', DRIVE_REMOVABLE, "/media/My Stick"},  // byte order: upper case first
+      {'H', DRIVE_CDROM, "/media/cdrom"},
+      {'I', DRIVE_FIXED, "/mnt/stack"},  // the ext4 mounted over the tmpfs
+      {'J', DRIVE_REMOTE, "/net/host"},
+      {'K', DRIVE_RAMDISK, "/procedures"},  // not in /proc
+      {'L', DRIVE_REMOVABLE, "/run/media/u/USB"},
+      {'M', DRIVE_RAMDISK, "/runner"},  // not in /run
+      {'N', DRIVE_FIXED, "/srv/pool"},
+      {'O', DRIVE_REMOTE, "/srv/share"},
+      {'P', DRIVE_RAMDISK, "/system"},  // not in /sys
+      {'Q', DRIVE_RAMDISK, "/tmp"},
   };
   std::string listed;
   for (const HostDrive& drive : drives) listed += std::string(1, drive.letter) + "=" + drive.mount.mountPoint + " ";
@@ -107,7 +118,7 @@ TEST(DriveLetters, MapTheFileSystemsThatHoldUserDataInMountPointOrder) {
     }
   }
   EXPECT_EQ(FindDrive(drives, 'B'), nullptr);
-  EXPECT_EQ(FindDrive(drives, 'G')->mount.fileSystem, "ext4");
+  EXPECT_EQ(FindDrive(drives, 'I')->mount.fileSystem, "ext4");
 }
 
 TEST(DriveLetters, InAChrootTheUnlistedRootIsStillDriveC) {
@@ -167,6 +178,50 @@ TEST(DriveLetters, LettersEndAtZ) {
   ASSERT_EQ(drives.size(), 24u);
   EXPECT_EQ(drives.back().letter, 'Z');
   EXPECT_EQ(drives.back().mount.mountPoint, "/scratch/c2");
+}
+
+// Counts what the mapping asks, answering as the scripted probe does.
+class CountingProbe final : public DriveProbe {
+ public:
+  explicit CountingProbe(const ScriptedProbe& probe) : probe_(probe) {}
+  mutable int diskQueries = 0, removableQueries = 0, directoryQueries = 0;
+
+  bool IsDirectory(const std::string& path) const override {
+    ++directoryQueries;
+    return probe_.IsDirectory(path);
+  }
+  std::string DiskOf(const MountEntry& mount) const override {
+    ++diskQueries;
+    return probe_.DiskOf(mount);
+  }
+  bool IsRemovable(const std::string& disk) const override {
+    ++removableQueries;
+    return probe_.IsRemovable(disk);
+  }
+  bool HasFloppy(int number) const override { return probe_.HasFloppy(number); }
+
+ private:
+  const ScriptedProbe& probe_;
+};
+
+TEST(DriveLetters, EachDeviceIsResolvedOnceHoweverManyMountsShareIt) {
+  // A container host: a thousand bind mounts of folders of one removable disk.
+  std::string text = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 8:17 / /media/disk rw - ext4 /dev/sdb1 rw\n";
+  for (int i = 0; i < 1000; ++i)
+    text += std::to_string(i + 3) + " 1 8:17 /v" + std::to_string(i) + " /srv/bind" + std::to_string(i) +
+            " rw - ext4 /dev/sdb1 rw\n";
+  ScriptedProbe scripted;
+  scripted.diskOfSource = {{"/dev/sda1", "sda"}, {"/dev/sdb1", "sdb"}};
+  scripted.removable = {"sdb"};
+  const CountingProbe probe(scripted);
+  const auto drives = MapDriveLetters(ParseMountInfo(text), probe);
+  ASSERT_EQ(drives.size(), 2u);
+  EXPECT_EQ(drives[1].letter, 'D');
+  EXPECT_EQ(drives[1].type, DRIVE_REMOVABLE);
+  EXPECT_EQ(drives[1].mount.mountPoint, "/media/disk");
+  EXPECT_EQ(probe.diskQueries, 2);
+  EXPECT_EQ(probe.removableQueries, 2);
+  EXPECT_EQ(probe.directoryQueries, 1);  // only the mount that gets the letter
 }
 
 TEST(MountInfo, ParsesOptionalFieldsEscapesAndSkipsBrokenLines) {

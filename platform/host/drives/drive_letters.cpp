@@ -1,15 +1,21 @@
 #include "platform/host/drives/drive_letters.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <climits>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "platform/drives.h"
@@ -169,11 +175,43 @@ const DriveProbe& MachineDriveProbe() {
 
 std::unique_ptr<DriveProbe> MachineDriveProbe(SourceRoot root) { return std::make_unique<MachineProbe>(std::move(root)); }
 
-std::vector<HostDrive> MapDriveLetters(const std::vector<MountEntry>& mounts, const DriveProbe& probe) {
-  std::vector<HostDrive> drives;
-  const std::vector<const MountEntry*> visible = VisibleMounts(mounts);
+namespace {
 
-  // A: and B:, the floppy drives, with the disk mounted from each if any.
+// The probe's answers for one mapping, each asked once: a thousand bind
+// mounts of one disk resolve its device once, not a thousand times.
+class RememberingProbe final : public DriveProbe {
+ public:
+  explicit RememberingProbe(const DriveProbe& probe) : probe_(probe) {}
+
+  bool IsDirectory(const std::string& path) const override { return probe_.IsDirectory(path); }
+
+  std::string DiskOf(const MountEntry& mount) const override {
+    // The disk follows from the device the file system was mounted from
+    // and the device number the kernel lists; nothing else of the entry.
+    auto [at, added] = disks_.try_emplace(DeviceKey{mount.source, mount.major, mount.minor});
+    if (added) at->second = probe_.DiskOf(mount);
+    return at->second;
+  }
+
+  bool IsRemovable(const std::string& disk) const override {
+    auto [at, added] = removable_.try_emplace(disk, false);
+    if (added) at->second = probe_.IsRemovable(disk);
+    return at->second;
+  }
+
+  bool HasFloppy(int number) const override { return probe_.HasFloppy(number); }
+  std::optional<MountEntry> UnlistedRoot() const override { return probe_.UnlistedRoot(); }
+
+ private:
+  using DeviceKey = std::tuple<std::string, unsigned, unsigned>;
+  const DriveProbe& probe_;
+  mutable std::map<DeviceKey, std::string> disks_;
+  mutable std::map<std::string, bool, std::less<>> removable_;
+};
+
+// A: and B:, the floppy drives, with the disk mounted from each if any.
+void AddFloppyDrives(const std::vector<const MountEntry*>& visible, const DriveProbe& probe,
+                     std::vector<HostDrive>& drives) {
   for (int number = 0; number < 2; ++number) {
     if (!probe.HasFloppy(number)) continue;
     HostDrive floppy;
@@ -188,26 +226,37 @@ std::vector<HostDrive> MapDriveLetters(const std::vector<MountEntry>& mounts, co
     }
     drives.push_back(std::move(floppy));
   }
+}
 
-  // C:, the root.
+// C:, the root, whatever its kind; null when there is none. `unlisted`
+// holds the root the probe found where the mount table lists none.
+const MountEntry* AddRootDrive(const std::vector<const MountEntry*>& visible, const DriveProbe& probe,
+                               std::optional<MountEntry>& unlisted, std::vector<HostDrive>& drives) {
   const MountEntry* root = nullptr;
   for (const MountEntry* mount : visible)
     if (mount->mountPoint == "/") root = mount;
-  const std::optional<MountEntry> unlisted = root == nullptr ? probe.UnlistedRoot() : std::nullopt;
-  if (unlisted) root = &*unlisted;
-  std::set<std::pair<unsigned, unsigned>> lettered;
+  if (root == nullptr) {
+    unlisted = probe.UnlistedRoot();
+    if (unlisted) root = &*unlisted;
+  }
   if (root != nullptr) {
     std::string disk = probe.DiskOf(*root);
     const UINT type = TypeOf(NatureOf(*root, disk), disk, probe);
     drives.push_back(MountedDrive('C', type == DRIVE_UNKNOWN ? DRIVE_FIXED : type, *root, std::move(disk)));
-    lettered.insert({root->major, root->minor});
   }
+  return root;
+}
 
-  // D: onwards.
+// D: onwards: the mounts that hold user data, one letter per file system
+// (the mount of its own root first, then by mount point), in mount-point
+// order, while letters last.
+void AddOtherDrives(const std::vector<const MountEntry*>& visible, const MountEntry* root, const DriveProbe& probe,
+                    std::vector<HostDrive>& drives) {
   struct Candidate {
     const MountEntry* mount;
     std::string disk;
     UINT type;
+    bool directoryNeeded;  // a mount point that must be a directory to count (all but shares)
   };
   std::vector<Candidate> candidates;
   for (const MountEntry* mount : visible) {
@@ -216,20 +265,28 @@ std::vector<HostDrive> MapDriveLetters(const std::vector<MountEntry>& mounts, co
     if (IsFloppy(disk)) continue;
     const Nature nature = NatureOf(*mount, disk);
     if (nature == Nature::kNone) continue;
+    const UINT type = TypeOf(nature, disk, probe);
     // A share may be unreachable: its mount point is not touched here.
-    if (nature != Nature::kNetwork && !probe.IsDirectory(mount->mountPoint)) continue;
-    candidates.push_back({mount, disk, TypeOf(nature, disk, probe)});
+    candidates.push_back({mount, std::move(disk), type, nature != Nature::kNetwork});
   }
-  // One letter per file system: the mount of its own root first, then by mount point.
   std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     const bool aWhole = a.mount->root == "/", bWhole = b.mount->root == "/";
     if (aWhole != bWhole) return aWhole;
     return a.mount->mountPoint < b.mount->mountPoint;
   });
+  std::set<std::pair<unsigned, unsigned>> lettered;
+  if (root != nullptr) lettered.insert({root->major, root->minor});
   std::vector<Candidate> chosen;
-  for (Candidate& candidate : candidates)
-    if (lettered.insert({candidate.mount->major, candidate.mount->minor}).second)
-      chosen.push_back(std::move(candidate));
+  for (Candidate& candidate : candidates) {
+    const std::pair<unsigned, unsigned> device{candidate.mount->major, candidate.mount->minor};
+    // A mount point that is no directory (a bind mount of a file) does not
+    // count: the next mount of its file system may take the letter. It is
+    // looked at only for a file system still without one.
+    if (lettered.count(device) != 0) continue;
+    if (candidate.directoryNeeded && !probe.IsDirectory(candidate.mount->mountPoint)) continue;
+    lettered.insert(device);
+    chosen.push_back(std::move(candidate));
+  }
   std::sort(chosen.begin(), chosen.end(),
             [](const Candidate& a, const Candidate& b) { return a.mount->mountPoint < b.mount->mountPoint; });
   char letter = 'D';
@@ -237,10 +294,83 @@ std::vector<HostDrive> MapDriveLetters(const std::vector<MountEntry>& mounts, co
     if (letter > 'Z') break;
     drives.push_back(MountedDrive(letter++, candidate.type, *candidate.mount, std::move(candidate.disk)));
   }
+}
+
+// Tells whether this process's mount table has changed since the last
+// call. The kernel flags every change (mount, unmount, remount, a move) to
+// a reader of /proc/self/mountinfo as an exceptional condition of its
+// descriptor, so one poll answers it; a change of mount namespace shows as
+// another namespace identity. Where the descriptor cannot be opened, every
+// call counts as a change.
+class MountTableWatch {
+ public:
+  ~MountTableWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  bool Changed() {
+    struct stat space {};
+    const bool known = ::stat("/proc/self/ns/mnt", &space) == 0;
+    if (fd_ < 0 || !known || space.st_ino != namespace_ || space.st_dev != namespaceDevice_) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+      namespace_ = known ? space.st_ino : 0;
+      namespaceDevice_ = known ? space.st_dev : 0;
+      return true;
+    }
+    pollfd watch{fd_, POLLPRI, 0};
+    int ready;
+    do {
+      ready = ::poll(&watch, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready != 0 && (ready < 0 || (watch.revents & (POLLPRI | POLLERR | POLLNVAL)) != 0);
+  }
+
+  // Whether the mount table could be opened now: the watch's descriptor is
+  // open and the process has a descriptor to spare.
+  bool CouldOpen() const {
+    if (fd_ < 0) return false;
+    const int spare = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (spare < 0) return false;
+    ::close(spare);
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+  ino_t namespace_ = 0;
+  dev_t namespaceDevice_ = 0;
+};
+
+}  // namespace
+
+std::vector<HostDrive> MapDriveLetters(const std::vector<MountEntry>& mounts, const DriveProbe& probe) {
+  const RememberingProbe remembering(probe);
+  const std::vector<const MountEntry*> visible = VisibleMounts(mounts);
+  std::vector<HostDrive> drives;
+  AddFloppyDrives(visible, remembering, drives);
+  std::optional<MountEntry> unlisted;
+  const MountEntry* root = AddRootDrive(visible, remembering, unlisted, drives);
+  AddOtherDrives(visible, root, remembering, drives);
   return drives;
 }
 
-std::vector<HostDrive> CurrentHostDrives() { return CurrentHostDrives(SourceRoot(), MachineDriveProbe()); }
+std::shared_ptr<const std::vector<HostDrive>> SharedHostDrives() {
+  static std::mutex guard;
+  static MountTableWatch watch;
+  static std::shared_ptr<const std::vector<HostDrive>> drives;
+  const std::lock_guard lock(guard);
+  const bool changed = watch.Changed();
+  // A process that could not open its mount table now (out of
+  // descriptors) gets the drives of none, as it would without the watch.
+  if (!watch.CouldOpen()) return std::make_shared<const std::vector<HostDrive>>(MapDriveLetters({}, MachineDriveProbe()));
+  if (changed || drives == nullptr)
+    drives = std::make_shared<const std::vector<HostDrive>>(
+        MapDriveLetters(ReadMountTable(SourceRoot()), MachineDriveProbe()));
+  return drives;
+}
+
+std::vector<HostDrive> CurrentHostDrives() { return *SharedHostDrives(); }
 
 std::vector<HostDrive> CurrentHostDrives(const SourceRoot& root, const DriveProbe& probe) {
   return MapDriveLetters(ReadMountTable(root), probe);

@@ -21,7 +21,8 @@
 //   gets no second letter. Mounts beyond Z get none.
 // - A: and B: are the floppy drives fd0 and fd1 where the machine has them,
 //   with or without a disk; otherwise they stay free.
-// The table follows the mounts as they are at each call.
+// The table follows the mounts as they are at each call; this machine's is
+// mapped again only when its mount table has changed.
 #pragma once
 
 #include <memory>
@@ -65,11 +66,17 @@ struct HostDrive {
   std::string disk;      // its disk's kernel name, when it has one
 };
 
-// The drives in letter order.
+// The drives in letter order. The probe is asked once per device and disk,
+// however many mounts share them.
 std::vector<HostDrive> MapDriveLetters(const std::vector<MountEntry>& mounts, const DriveProbe& probe);
 
-// The drives of this machine now, or of the machine below `root`.
+// The drives of this machine now. The mapping is kept while the kernel
+// reports no change to the process's mount table, so the queries of a
+// snapshot (and every later one) map the drives once, however many mounts
+// there are, and still see every mount made or removed in between.
+std::shared_ptr<const std::vector<HostDrive>> SharedHostDrives();
 std::vector<HostDrive> CurrentHostDrives();
+// The drives of the machine below `root`, mapped afresh.
 std::vector<HostDrive> CurrentHostDrives(const SourceRoot& root, const DriveProbe& probe);
 
 // The drive with that upper-case letter, or null.
