@@ -15,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "tools/machine_facts_format.h"
+
 namespace report {
 namespace {
 
@@ -225,11 +227,18 @@ std::string OpenMetricsReport(const sysinfo::TBriselSysInfo& component, const Ma
   Family base{"velmar_cpu_frequency_base_hertz", "gauge", "The processor's base frequency, as the kernel gives it.",
               {}};
   Family governor{"velmar_cpu_frequency_governor_info", "gauge",
-                  "The kernel's frequency governor of the processor as a label; the value is always 1.", {}};
+                  "The kernel's frequency driver and governor of the processor as labels; the value is always 1.",
+                  {}};
   Family coreThrottles{"velmar_cpu_core_throttle_events_total", "counter",
                        "Thermal throttle events of the processor's core since the machine started.", {}};
   Family packageThrottles{"velmar_cpu_package_throttle_events_total", "counter",
                           "Thermal throttle events of the processor's package since the machine started.", {}};
+  // The kernel's texts are marked as the plain report marks them.
+  const std::vector<std::string> secrets =
+      privacy == Privacy::kHideIdentifying ? IdentifyingTexts(component) : std::vector<std::string>{};
+  const auto kernelText = [&](const std::optional<std::string>& text) {
+    return text ? WithSecretsMarked(*text, secrets) : std::string();
+  };
   for (const ProcessorClockFacts& processor : facts.processors) {
     const auto cpu = [&] { return Labels{{"cpu", std::to_string(processor.cpu)}}; };
     coreClock.Add(cpu(), Hertz(processor.coreClockMHz));
@@ -237,8 +246,10 @@ std::string OpenMetricsReport(const sysinfo::TBriselSysInfo& component, const Ma
     minimum.Add(cpu(), Hertz(processor.kernelMinimumKHz));
     maximum.Add(cpu(), Hertz(processor.kernelMaximumKHz));
     base.Add(cpu(), Hertz(processor.kernelBaseKHz));
-    if (processor.governor)
-      governor.Add({{"cpu", std::to_string(processor.cpu)}, {"governor", *processor.governor}},
+    if (processor.governor || processor.kernelDriver)
+      governor.Add({{"cpu", std::to_string(processor.cpu)},
+                    {"driver", kernelText(processor.kernelDriver)},
+                    {"governor", kernelText(processor.governor)}},
                    std::optional<double>(1));
     coreThrottles.Add(cpu(), processor.coreThrottleEvents);
     packageThrottles.Add(cpu(), processor.packageThrottleEvents);

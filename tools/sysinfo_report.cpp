@@ -7,6 +7,7 @@
 #include "sysinfo/brisel_sys_info.h"
 #include "tools/machine_facts.h"
 #include "tools/machine_facts_format.h"
+#include "tools/openmetrics.h"
 #include "tools/report_format.h"
 
 namespace {
@@ -14,13 +15,17 @@ namespace {
 constexpr const char* kProgram = "sysinfo-report";
 
 constexpr const char* kUsage =
-    "usage: sysinfo-report [--json] [--private]\n"
+    "usage: sysinfo-report [--json | --openmetrics] [--private] [--output FILE]\n"
     "       sysinfo-report --help | --version\n"
     "Prints every property of the system-information component, one\n"
     "\"name: value\" a line, then, after a blank line, further facts: the\n"
     "core clock of each processor, the counter's rate, the kernel's clock\n"
     "figures and memory in bytes.\n"
     "  --json       one JSON object instead, in the same order\n"
+    "  --openmetrics  the facts as metrics in Prometheus' text format\n"
+    "  --output FILE  write to FILE (a new file put in place in one step,\n"
+    "               as node exporter's textfile collector needs) instead\n"
+    "               of standard output\n"
     "  --private    hide what identifies the machine and its user (names,\n"
     "               address, registration, serials, volume label) behind\n"
     "               \"<private>\", for reports that others will read\n"
@@ -29,6 +34,8 @@ constexpr const char* kUsage =
 
 struct Options {
   bool json = false;
+  bool openMetrics = false;
+  const char* output = nullptr;  // standard output without one
   bool hideIdentifying = false;
   bool help = false;
   bool version = false;
@@ -41,6 +48,10 @@ Options ParseOptions(int argc, char** argv) {
     const std::string_view argument = argv[i];
     if (argument == "--json") {
       options.json = true;
+    } else if (argument == "--openmetrics") {
+      options.openMetrics = true;
+    } else if (argument == "--output" && i + 1 < argc) {
+      options.output = argv[++i];
     } else if (argument == "--private") {
       options.hideIdentifying = true;
     } else if (argument == "--help" || argument == "-h") {
@@ -70,16 +81,31 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: unknown option '%s'\n%s", kProgram, options.unknown, kUsage);
     return 2;
   }
+  if (options.json && options.openMetrics) {
+    std::fprintf(stderr, "%s: --json and --openmetrics exclude each other\n%s", kProgram, kUsage);
+    return 2;
+  }
   if (options.help) return Print(kUsage);
   if (options.version) return Print(std::string(kProgram) + " " + VELMAR_VERSION + "\n");
 
   const sysinfo::TBriselSysInfo component(nullptr);
   const report::Privacy privacy =
       options.hideIdentifying ? report::Privacy::kHideIdentifying : report::Privacy::kShowAll;
-  const std::string published =
-      options.json ? report::JsonReport(component, privacy) : report::PlainReport(component, privacy);
-  // The facts beyond the published properties, apart from them.
-  const std::vector<std::string> secrets =
-      privacy == report::Privacy::kHideIdentifying ? report::IdentifyingTexts(component) : std::vector<std::string>{};
-  return Print(report::WithFacts(published, options.json, report::CollectMachineFacts(component), privacy, secrets));
+  std::string text;
+  if (options.openMetrics) {
+    text = report::OpenMetricsReport(component, report::CollectMachineFacts(component), privacy);
+  } else {
+    const std::string published =
+        options.json ? report::JsonReport(component, privacy) : report::PlainReport(component, privacy);
+    // The facts beyond the published properties, apart from them.
+    const std::vector<std::string> secrets = privacy == report::Privacy::kHideIdentifying
+                                                 ? report::IdentifyingTexts(component)
+                                                 : std::vector<std::string>{};
+    text = report::WithFacts(published, options.json, report::CollectMachineFacts(component), privacy, secrets);
+  }
+  if (options.output == nullptr) return Print(text);
+  std::string error;
+  if (report::WriteFileAtomically(options.output, text, error)) return 0;
+  std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+  return 1;
 }

@@ -132,6 +132,7 @@ report::MachineFacts TwoProcessors() {
   first.kernelMaximumKHz = 4'700'000;
   first.kernelBaseKHz = 2'900'000;
   first.governor = "powersave";
+  first.kernelDriver = "intel_pstate";
   first.coreThrottleEvents = 7;
   first.packageThrottleEvents = 12;
   report::ProcessorClockFacts second;
@@ -203,7 +204,7 @@ TEST_F(OpenMetricsTest, FiguresInBaseUnitsAndFull64BitBytes) {
       {R"(velmar_cpu_frequency_min_hertz{cpu="0"})", "400000000"},
       {R"(velmar_cpu_frequency_max_hertz{cpu="0"})", "4700000000"},
       {R"(velmar_cpu_frequency_base_hertz{cpu="0"})", "2900000000"},
-      {R"(velmar_cpu_frequency_governor_info{cpu="0",governor="powersave"})", "1"},
+      {R"(velmar_cpu_frequency_governor_info{cpu="0",driver="intel_pstate",governor="powersave"})", "1"},
       {R"(velmar_cpu_core_throttle_events_total{cpu="0"})", "7"},
       {R"(velmar_cpu_package_throttle_events_total{cpu="0"})", "12"},
       {"velmar_memory_physical_total_bytes", "25231433728"},
