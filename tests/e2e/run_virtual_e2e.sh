@@ -85,6 +85,10 @@ start() {
   port=$(sed -n 's/^run: to see\( and control\)\{0,1\} it, a VNC viewer on this machine at 127\.0\.0\.1 port \([0-9]*\) .*/\2/p' "$work/out")
   [ -n "$display" ] && [ -n "$xauthority" ] && [ -n "$port" ] || die "no display, authority or port in what it printed"
   run_folder=$(dirname "$xauthority")
+  # The listening socket, by inode: another run beside this one may take the
+  # same port once this run has let it go.
+  listener=$(ss -ltneH "sport = :$port" | sed -n 's/.* ino:\([0-9]*\) .*/\1/p' | head -n1)
+  [ -n "$listener" ] || die "nothing listens on port $port"
 }
 
 on_display() { DISPLAY=$display XAUTHORITY=$xauthority "$@"; }
@@ -103,7 +107,7 @@ leftovers() {
 }
 none_left() { [ -z "$(leftovers)" ] && group_gone; }
 folder_gone() { [ ! -e "$run_folder" ]; }
-port_closed() { ! ss -ltnH "sport = :$port" | grep -q .; }
+port_closed() { ! ss -ltneH "sport = :$port" | grep -q " ino:$listener "; }
 
 # stop_by HOW EXPECTED_STATUS: waits for the script to end and checks that
 # everything the run started is gone within a few seconds. (Whether the
