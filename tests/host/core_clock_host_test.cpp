@@ -1,0 +1,71 @@
+// The report's core clock on this machine against an independent chain of
+// dependent multiplications on each processor: within 5 %, and never the
+// time-stamp counter's rate where the cores run at another clock.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "tests/host/multiplication_chain.h"
+#include "tests/host/shell.h"
+
+namespace {
+
+using velmar::testing::MultiplicationChainMHzOn;
+
+std::optional<double> Figure(const std::map<std::string, std::string>& lines, const std::string& name) {
+  const auto found = lines.find(name);
+  if (found == lines.end()) return std::nullopt;
+  return std::stod(found->second);
+}
+
+// Processors the report measured.
+std::map<unsigned, double> CoreClocks(const std::map<std::string, std::string>& lines) {
+  std::map<unsigned, double> clocks;
+  for (unsigned cpu = 0; cpu < 32; ++cpu)
+    if (const auto mhz = Figure(lines, "cpu" + std::to_string(cpu) + "CoreClockMHz")) clocks[cpu] = *mhz;
+  return clocks;
+}
+
+TEST(CoreClockHost, EachProcessorsCoreClockAgreesWithAMultiplicationChainAndIsNotTheCounterRate) {
+#ifndef __x86_64__
+  GTEST_SKIP() << "the chains of known latency are x86 instructions";
+#endif
+  // Other work on this machine moves its cores' clocks from moment to
+  // moment; a processor passes when one of three reports agrees with the
+  // chain run on it right after that report.
+  constexpr int kReports = 3;
+  std::map<unsigned, std::string> disagreements;
+  std::map<unsigned, bool> agreed;
+  std::optional<double> counterMHz;
+  for (int run = 0; run < kReports; ++run) {
+    const auto lines = velmar::testing::ReportLines(velmar::testing::Shell(VELMAR_REPORT_TOOL));
+    if (const auto rate = Figure(lines, "counterRateHz")) counterMHz = *rate / 1e6;
+    const auto clocks = CoreClocks(lines);
+    ASSERT_FALSE(clocks.empty()) << "the report measured no processor";
+    for (const auto& [cpu, reported] : clocks) {
+      if (agreed[cpu]) continue;
+      const auto chain = MultiplicationChainMHzOn(cpu, 64);
+      if (!chain || *chain <= 0) continue;
+      const bool within = std::fabs(reported - *chain) <= 0.05 * *chain;
+      // Where the cores run 5 % or more off the counter's rate, the report
+      // must be nearer the cores' clock than the counter's.
+      const bool notTheCounter = !counterMHz || std::fabs(*counterMHz - *chain) < 0.05 * *chain ||
+                                 std::fabs(reported - *chain) < std::fabs(reported - *counterMHz);
+      if (within && notTheCounter) {
+        agreed[cpu] = true;
+        disagreements.erase(cpu);
+      } else {
+        disagreements[cpu] = "report " + std::to_string(reported) + " MHz, multiplications " +
+                             std::to_string(*chain) + " MHz, counter " +
+                             (counterMHz ? std::to_string(*counterMHz) : std::string("-")) + " MHz";
+      }
+    }
+    if (disagreements.empty()) break;
+  }
+  for (const auto& [cpu, text] : disagreements) ADD_FAILURE() << "processor " << cpu << ": " << text;
+}
+
+}  // namespace
