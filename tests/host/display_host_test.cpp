@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "tests/unit/temporary_tree.h"
 
 extern char** environ;
 
@@ -253,11 +254,35 @@ INSTANTIATE_TEST_SUITE_P(Displays, HostDisplayWithoutScreen,
                                            std::string(5000, 'x') + ":0", std::string(":-1"),
                                            std::string(":99999999999999999999")));
 
+// 16 random bytes in hexadecimal, as xauth takes a cookie; empty when
+// there is no randomness to be had.
+std::string RandomCookie() {
+  std::string cookie;
+  if (FILE* random = std::fopen("/dev/urandom", "rb")) {
+    for (int byte = 0, n = 0; n < 16 && (byte = std::fgetc(random)) != EOF; ++n) {
+      cookie += "0123456789abcdef"[byte >> 4];
+      cookie += "0123456789abcdef"[byte & 15];
+    }
+    std::fclose(random);
+  }
+  return cookie;
+}
+
+// Adds `cookie` for `display` to the authority file `path` with xauth. The
+// cookie reaches xauth on its standard input rather than its command line,
+// so that no other user can learn it.
+bool WriteCookie(const std::string& path, const std::string& display, const std::string& cookie) {
+  if (std::system("command -v xauth >/dev/null 2>&1") != 0) return false;
+  FILE* xauth = ::popen(("xauth -q -f " + path + " source - 2>/dev/null").c_str(), "w");
+  if (xauth == nullptr) return false;
+  std::fprintf(xauth, "add %s . %s\n", display.c_str(), cookie.c_str());
+  return ::pclose(xauth) == 0;
+}
+
 TEST(HostDisplay, AServerThatRefusesTheConnectionGivesNoContext) {
   // A server that admits only clients holding its cookie; this one holds
   // none. The server reads its cookie file after it has started. The cookie
-  // is random, in a private folder, and reaches xauth on its standard input
-  // rather than its command line, so that no other user can learn it.
+  // is random and in a private folder.
   struct FolderRemovedAtEnd {
     std::string path;
     ~FolderRemovedAtEnd() {
@@ -270,20 +295,9 @@ TEST(HostDisplay, AServerThatRefusesTheConnectionGivesNoContext) {
   }()};
   ASSERT_FALSE(folder.path.empty()) << "no private temporary folder";
   const std::string authority = folder.path + "/Xauthority";
-  std::string cookie;
-  if (FILE* random = std::fopen("/dev/urandom", "rb")) {
-    for (int byte = 0, n = 0; n < 16 && (byte = std::fgetc(random)) != EOF; ++n) {
-      cookie += "0123456789abcdef"[byte >> 4];
-      cookie += "0123456789abcdef"[byte & 15];
-    }
-    std::fclose(random);
-  }
+  const std::string cookie = RandomCookie();
   ASSERT_EQ(cookie.size(), 32U) << "no random cookie";
-  ASSERT_EQ(std::system("command -v xauth >/dev/null 2>&1"), 0) << "xauth is not installed (scripts/setup installs it)";
-  FILE* xauth = ::popen(("xauth -q -f " + authority + " source - 2>/dev/null").c_str(), "w");
-  ASSERT_NE(xauth, nullptr);
-  std::fprintf(xauth, "add :0 . %s\n", cookie.c_str());
-  ASSERT_EQ(::pclose(xauth), 0) << "xauth did not write the cookie file";
+  ASSERT_TRUE(WriteCookie(authority, ":0", cookie)) << "xauth did not write the cookie file (scripts/setup installs it)";
   ScopedXvfb server({"-auth", authority});
   ASSERT_FALSE(server.Display().empty());
   const ScopedVariable display("DISPLAY", server.Display());
@@ -300,33 +314,14 @@ TEST(HostDisplay, AServerThatRefusesTheConnectionGivesNoContext) {
   EXPECT_EQ(figures.depth, 0);
 }
 
-// A private folder, mode 0700, removed with everything in it.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    char name[] = "/tmp/velmar-x-XXXXXX";
-    if (::mkdtemp(name) != nullptr) path_ = name;
-  }
-  ~PrivateFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // An X server of the test's own on a Unix socket in a private folder: it
 // takes each connection, reads the set-up request, sends `answer` and then
 // stays silent, holding the connection, until it is stopped.
 class FakeXServer {
  public:
   explicit FakeXServer(std::string answer) : answer_(std::move(answer)) {
-    if (folder_.Path().empty()) return;
-    socketPath_ = folder_.Path() + "/x.sock";
+    if (folder_.Root().empty()) return;
+    socketPath_ = folder_.Root() + "/x.sock";
     listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -378,7 +373,7 @@ class FakeXServer {
     for (const int client : clients) ::close(client);
   }
 
-  PrivateFolder folder_;
+  velmar::testing::TemporaryTree folder_;
   std::string answer_;
   std::string socketPath_;
   int listener_ = -1;
@@ -473,11 +468,11 @@ TEST(HostDisplay, AnAuthorityThatIsNoFileIsNotRead) {
   ScopedXvfb server;  // a server without access control
   ASSERT_FALSE(server.Display().empty());
   const ScopedVariable display("DISPLAY", server.Display());
-  PrivateFolder folder;
-  ASSERT_FALSE(folder.Path().empty());
-  const std::string fifo = folder.Path() + "/authority";
+  const velmar::testing::TemporaryTree folder;
+  ASSERT_FALSE(folder.Root().empty());
+  const std::string fifo = folder.Root() + "/authority";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& authority : {std::string("/dev/zero"), fifo, folder.Path()}) {
+  for (const std::string& authority : {std::string("/dev/zero"), fifo, folder.Root()}) {
     const ScopedVariable named("XAUTHORITY", authority);
     ScreenFigures figures;
     const double elapsed = MillisecondsOf([&] { figures = ReadScreen(); });
@@ -489,20 +484,17 @@ TEST(HostDisplay, AnAuthorityThatIsNoFileIsNotRead) {
 }
 
 TEST(HostDisplay, TheCookieInTheAuthorityFileOpensAServerThatAsksForIt) {
-  PrivateFolder folder;
-  ASSERT_FALSE(folder.Path().empty());
-  const std::string serverAuthority = folder.Path() + "/server";
-  const std::string clientAuthority = folder.Path() + "/client";
-  const std::string cookie = "00112233445566778899aabbccddeeff";
-  ASSERT_EQ(std::system(("xauth -q -f " + serverAuthority + " add :0 . " + cookie + " 2>/dev/null").c_str()), 0)
-      << "xauth is not installed (scripts/setup installs it)";
+  const velmar::testing::TemporaryTree folder;
+  ASSERT_FALSE(folder.Root().empty());
+  const std::string serverAuthority = folder.Root() + "/server";
+  const std::string clientAuthority = folder.Root() + "/client";
+  const std::string cookie = RandomCookie();
+  ASSERT_EQ(cookie.size(), 32U) << "no random cookie";
+  ASSERT_TRUE(WriteCookie(serverAuthority, ":0", cookie)) << "xauth is not installed (scripts/setup installs it)";
   ScopedXvfb server({"-auth", serverAuthority});
   ASSERT_FALSE(server.Display().empty());
   // The client's entry is this machine's, for the display the server took.
-  ASSERT_EQ(std::system(("xauth -q -f " + clientAuthority + " add " + server.Display() + " . " + cookie +
-                         " 2>/dev/null")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(WriteCookie(clientAuthority, server.Display(), cookie));
   const ScopedVariable display("DISPLAY", server.Display());
   const ScopedVariable named("XAUTHORITY", clientAuthority);
   const ScreenFigures figures = ReadScreen();

@@ -23,34 +23,18 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/socket_deadline.h"
 #include "platform/host/source_root.h"
 
 namespace platform::host {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = DeadlineClock;
 
 constexpr int kTcpBasePort = 6000;
 constexpr int kHighestDisplay = 65535 - kTcpBasePort;
 constexpr std::size_t kAuthorityLimit = 1 << 20;  // an authority file holds a few entries of some dozen bytes
 constexpr std::string_view kCookieName = "MIT-MAGIC-COOKIE-1";
-
-int MillisecondsLeft(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// Waits for `events` on `fd` until the deadline; false when it passed first.
-bool WaitFor(int fd, short events, Clock::time_point deadline) {
-  for (;;) {
-    const int left = MillisecondsLeft(deadline);
-    if (left == 0) return false;
-    pollfd poll{fd, events, 0};
-    const int ready = ::poll(&poll, 1, left);
-    if (ready < 0 && errno == EINTR) continue;
-    return ready > 0;
-  }
-}
 
 class Socket {
  public:
@@ -180,19 +164,6 @@ std::string AuthorityText() {
     return {};
   }
   return SourceRoot().ReadFile(path, kAuthorityLimit).value_or("");
-}
-
-bool SendAll(int fd, std::string_view bytes, Clock::time_point deadline) {
-  while (!bytes.empty()) {
-    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(sent));
-    } else if (!(sent < 0 && (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) &&
-                                                 WaitFor(fd, POLLOUT, deadline))))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 bool ReceiveAll(int fd, std::uint8_t* buffer, std::size_t size, Clock::time_point deadline) {
@@ -348,7 +319,7 @@ std::optional<ScreenMode> ReadDefaultScreenMode() {
   if (!connection.socket.ok()) return std::nullopt;
   const int fd = connection.socket.fd();
   const auto cookie = CookieFor(AuthorityText(), connection.family, connection.address, name->display);
-  if (!SendAll(fd, SetupRequest(cookie), deadline)) return std::nullopt;
+  if (!SendAllWithin(fd, SetupRequest(cookie), deadline)) return std::nullopt;
 
   // Status (1: accepted), reason length, protocol version, and the length
   // of what follows in units of four bytes: at most 256 KiB.
