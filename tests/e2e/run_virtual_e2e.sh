@@ -157,6 +157,12 @@ check_vnc_clients() {
   answer=$(offered "$owner")
   [ "$answer" = 0101 ] && pass "$(who "$owner"), who runs it: VNC client accepted" ||
     fail "$(who "$owner"), who runs it: VNC client offered '$answer'"
+  answer=$(as "$owner" timeout 10 perl "$vnc_client" offer6 "$port")
+  case $answer in
+    0101) pass "$(who "$owner"), who runs it: VNC client on an IPv6 socket (IPv4-mapped) accepted" ;;
+    no-ipv6) echo "skip: a VNC client on an IPv6 socket (no IPv6 here)" ;;
+    *) fail "$(who "$owner"), who runs it: VNC client on an IPv6 socket offered '$answer'" ;;
+  esac
   for other in "$@"; do
     answer=$(offered "$other")
     [ -z "$answer" ] && pass "$(who "$other"): VNC client refused" || fail "$(who "$other"): VNC client offered '$answer'"

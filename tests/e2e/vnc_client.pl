@@ -5,6 +5,9 @@
 #                                 after the version exchange, in hexadecimal
 #                                 ("0101": one type, none needed); prints
 #                                 nothing when the server cuts the client off
+#   vnc_client.pl offer6 PORT     the same from an IPv6 socket, through the
+#                                 IPv4-mapped address ::ffff:127.0.0.1;
+#                                 prints "no-ipv6" where there are none
 #   vnc_client.pl timewait PORT   the same, from a local port that also has a
 #                                 closed connection waiting out TIME_WAIT
 #                                 towards 127.0.0.2 at PORT (a listener of
@@ -18,7 +21,7 @@ use Socket qw(:all);
 use IO::Select;
 
 my ($mode, $port, @rest) = @ARGV;
-die "usage: $0 offer|timewait|point PORT [X Y]\n" unless defined $port && $port =~ /^\d+$/;
+die "usage: $0 offer|offer6|timewait|point PORT [X Y]\n" unless defined $port && $port =~ /^\d+$/;
 
 # read_exactly SOCKET COUNT SECONDS: COUNT bytes, or fewer if the server
 # closes the connection or is silent for SECONDS.
@@ -58,6 +61,11 @@ my $server = pack_sockaddr_in($port, inet_aton('127.0.0.1'));
 if ($mode eq 'offer') {
   my $socket = tcp_socket();
   connect($socket, $server) or die "connect: $!\n";
+  print hex_of(offered($socket)), "\n";
+} elsif ($mode eq 'offer6') {
+  my $socket;
+  unless (socket($socket, PF_INET6, SOCK_STREAM, 0)) { print "no-ipv6\n"; exit 0; }
+  connect($socket, pack_sockaddr_in6($port, inet_pton(AF_INET6, '::ffff:127.0.0.1'))) or die "connect: $!\n";
   print hex_of(offered($socket)), "\n";
 } elsif ($mode eq 'timewait') {
   # A connection from 127.0.0.1:P to a listener of our own on 127.0.0.2 at
