@@ -1,23 +1,43 @@
 #include "app/display_check.h"
 
+#include <QString>
 #include <QtGlobal>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 const char* guardedProgram = nullptr;
 QtMessageHandler previousHandler = nullptr;
+// What the messages before the fatal one said: that memory ran out (the
+// platform plugins could not be mapped), that the display refused the
+// connection, or that the platform plugin was found but could not be loaded,
+// which without a refused connection means the display was never tried.
+bool memoryRanOut = false;
+bool connectionRefused = false;
+bool pluginUnloadable = false;
 
 bool Unset(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr || *value == '\0';
 }
 
-void ReportUnopenedDisplay(QtMsgType type, const QMessageLogContext&, const QString&) {
-  // Warnings before the fatal one only say the same at length.
-  if (type != QtFatalMsg) return;
-  if (Unset("DISPLAY")) {
+void ReportUnopenedDisplay(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  // Warnings before the fatal one only say the same at length, unless they
+  // give the system's reason for running out of memory.
+  if (type != QtFatalMsg) {
+    if (message.contains(QString::fromLocal8Bit(std::strerror(ENOMEM)))) memoryRanOut = true;
+    if (message.contains("could not connect to display")) connectionRefused = true;
+    if (message.contains("even though it was found")) pluginUnloadable = true;
+    return;
+  }
+  if (memoryRanOut) {
+    std::fprintf(stderr, "%s: out of memory\n", guardedProgram);
+  } else if (pluginUnloadable && !connectionRefused) {
+    std::fprintf(stderr, "%s: cannot load the window system's plugin\n", guardedProgram);
+  } else if (Unset("DISPLAY")) {
     std::fprintf(stderr, "%s: cannot open the window system\n", guardedProgram);
   } else {
     std::fprintf(stderr, "%s: cannot open the display \"%s\"\n", guardedProgram, std::getenv("DISPLAY"));

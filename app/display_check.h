@@ -11,7 +11,10 @@ std::optional<std::string> MissingDisplay();
 
 // While alive, Qt's messages are held back, and a failure to open the
 // window system (which Qt treats as fatal) prints `program`, a colon and one
-// line naming the display, then ends the process with status 1.
+// line naming the display, or saying "out of memory" where Qt could not map
+// its platform plugins for want of memory, or that the plugin could not be
+// loaded where it was found but never reached the display, then ends the
+// process with status 1.
 class DisplayOpenGuard {
  public:
   explicit DisplayOpenGuard(const char* program);

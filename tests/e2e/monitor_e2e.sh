@@ -28,6 +28,9 @@ is_active() { [ $(($(active_window))) -eq $(($1)) ]; }
 [ "$(title_of "$monitor")" = "Velmar" ] && pass "title Velmar" || fail "title is '$(title_of "$monitor")'"
 [ "$(client_width)x$(client_height)" = "151x164" ] && pass "client area 151 x 164" ||
   fail "client area $(client_width)x$(client_height)"
+# The program's icon, which window managers and taskbars show for the window.
+icons=$(xprop -id "$monitor" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ')
+[ -n "$icons" ] && pass "the window carries its icon: $icons" || fail "the window sets no icon (_NET_WM_ICON)"
 actions=$(xprop -id "$monitor" _NET_WM_ALLOWED_ACTIONS)
 if grep -q MINIMIZE <<<"$actions" && ! grep -q -e MAXIMIZE -e RESIZE <<<"$actions"; then
   pass "can be minimised, not maximised or resized"

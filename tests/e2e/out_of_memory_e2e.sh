@@ -1,0 +1,56 @@
+#!/bin/bash
+# The monitor short of memory: started under ever larger address-space limits
+# (ulimit -v) on a virtual X server, from one too small to load it up to the
+# first that lets it run, every run that ends must end with one line on the
+# standard error and a failure status, never with a signal or a core dump,
+# and one of them says "velmar: out of memory". Every process is stopped on
+# the way out.
+#
+# usage: out_of_memory_e2e.sh VELMAR
+set -u
+
+velmar=$1
+. "$(dirname "$0")/x_session.sh"
+start_x_session
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p -m 0700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+# No core files from the runs that are cut short.
+ulimit -c 0
+
+# run_limited KIB: runs the monitor with at most KIB KiB of address space for
+# at most four seconds; prints its status (124 when it was still running).
+run_limited() {
+  (
+    ulimit -v "$1"
+    exec timeout -k 2 4 "$velmar"
+  ) >"$work/out" 2>"$work/err"
+  echo $?
+}
+
+out_of_memory=0
+ran=""
+for ((limit = 40000; limit <= 400000; limit += 500)); do
+  status=$(run_limited "$limit")
+  lines=$(wc -l <"$work/err")
+  said=$(head -n1 "$work/err")
+  if [ "$status" -eq 124 ]; then
+    ran=$limit
+    echo "$limit KiB: still running after 4 s"
+    break
+  fi
+  echo "$limit KiB: status $status: $said"
+  # 127 is the dynamic loader's own one line, for a library it cannot map.
+  if [ "$status" -ne 1 ] && [ "$status" -ne 127 ]; then
+    fail "at $limit KiB the monitor ended with status $status: $(tr '\n' '|' <"$work/err")"
+  elif [ "$lines" -ne 1 ]; then
+    fail "at $limit KiB the monitor said $lines lines: $(tr '\n' '|' <"$work/err")"
+  elif [ "$status" -eq 1 ] && [[ "$said" != velmar:\ * ]]; then
+    fail "at $limit KiB the line is not the monitor's: $said"
+  fi
+  [ "$said" = "velmar: out of memory" ] && out_of_memory=$((out_of_memory + 1))
+done
+[ -n "$ran" ] && pass "the monitor runs from $ran KiB of address space" || fail "the monitor never ran"
+[ "$out_of_memory" -gt 0 ] && pass "$out_of_memory limits ended it with \"velmar: out of memory\"" ||
+  fail "no limit ended it with \"velmar: out of memory\""
+failure_log="$work/err"
+finish
