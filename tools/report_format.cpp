@@ -90,7 +90,73 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
   return length;
 }
 
-std::string PlainText(std::string_view text) { return std::string(text); }
+namespace {
+
+// Whether the character at `i` is written as an escape: a C0 control, DEL,
+// a byte that is no part of well-formed UTF-8, or a C1 control in UTF-8.
+bool WrittenAsEscape(std::string_view text, std::size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (c < 0x20 || c == 0x7F) return true;
+  const std::size_t length = Utf8SequenceLength(text, i);
+  return length == 0 || (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F);
+}
+
+}  // namespace
+
+// A line of the plain report holds no control character: a line end, an
+// escape or a C1 control inside a value would forge a line or drive the
+// reader's terminal. Each is written as an escape instead, and so is every
+// byte that is not part of well-formed UTF-8: "\n", "\r", "\t", "\xHH" for
+// another C0 control, DEL or such a byte, "\u00HH" for a C1 control written
+// in UTF-8. A run of backslashes is doubled where it would read as part of
+// an escape, before one of the letters n, r, t, x, u or before an escape;
+// elsewhere, as in registry paths, it stays, so every line reads back as
+// what was there. Clean text, well-formed UTF-8 without controls, is
+// unchanged.
+std::string PlainText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  // "\x" or "\u00" and two lower-case hexadecimal digits.
+  const auto escape = [&out](std::string_view form, unsigned value) {
+    out += form;
+    out += "0123456789abcdef"[(value >> 4) & 0xF];
+    out += "0123456789abcdef"[value & 0xF];
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\\') {
+      std::size_t end = i;
+      while (end < text.size() && text[end] == '\\') ++end;
+      const bool readsAsEscape =
+          end < text.size() &&
+          (std::string_view("nrtxu").find(text[end]) != std::string_view::npos || WrittenAsEscape(text, end));
+      out.append((end - i) * (readsAsEscape ? 2 : 1), '\\');
+      i = end;
+      continue;
+    }
+    if (!WrittenAsEscape(text, i)) {
+      const std::size_t length = Utf8SequenceLength(text, i);
+      out.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == 0xC2 && Utf8SequenceLength(text, i) == 2) {
+      escape("\\u00", static_cast<unsigned char>(text[i + 1]));
+      i += 2;
+      continue;
+    } else {
+      escape("\\x", c);
+    }
+    ++i;
+  }
+  return out;
+}
 
 // A private report puts the mark, as text, in place of every identifying
 // property's value and marks their texts wherever else text appears; the
@@ -154,7 +220,7 @@ std::string WithSecretsMarked(const std::string& text, std::span<const std::stri
 std::string PlainReport(const sysinfo::TBriselSysInfo& component, Privacy privacy) {
   std::string out;
   for (const ReportedProperty& property : ReadProperties(component, privacy))
-    out += std::string(property.name) + ": " + sysinfo::PropertyValueText(property.value) + "\n";
+    out += std::string(property.name) + ": " + PlainText(sysinfo::PropertyValueText(property.value)) + "\n";
   return out;
 }
 

@@ -5,13 +5,16 @@
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -88,7 +91,10 @@ class TemporaryFolder {
 // a temporary folder; stopped and removed when the object goes.
 class OwnCupsServer {
  public:
-  OwnCupsServer() {
+  // With `queues`, that many raw queues q0000, q0001, ... printing to
+  // /dev/null are there from the start, as the server finds them in its
+  // printers.conf.
+  explicit OwnCupsServer(int queues = 0) {
     if (folder_.path().empty()) {
       problem_ = "no temporary folder";
       return;
@@ -115,6 +121,13 @@ class OwnCupsServer {
                                             << "PageLog " << (root / "log/page_log").string() << "\n"
                                             << "FileDevice Yes\n"
                                             << "SystemGroup root\n";
+    std::ofstream printers(root / "printers.conf");
+    for (int n = 0; n < queues; ++n) {
+      char name[16];
+      std::snprintf(name, sizeof name, "q%04d", n);
+      printers << "<Printer " << name << ">\nDeviceURI file:///dev/null\nState Idle\nAccepting Yes\n</Printer>\n";
+    }
+    printers.close();
     Start();
   }
 
@@ -334,6 +347,156 @@ TEST_F(HostPrintersWithoutServer, AServerThatNeverAnswersIsGivenUpOn) {
   const double elapsed = MillisecondsSince(start);
   std::printf("[ figures  ] spooler with a server that never answers: %.0f ms\n", elapsed);
   EXPECT_LT(elapsed, 10'000.0) << "libcups alone would wait without end";
+}
+
+// A print server of the test's own on a Unix socket: it takes each
+// connection, reads the request and answers by `answer`, which writes on the
+// connection until it is done, the client goes or the server is stopped.
+class ScriptedServer {
+ public:
+  using Answer = std::function<void(int fd, const std::atomic<bool>& stopping)>;
+  ScriptedServer(const fs::path& path, Answer answer) : answer_(std::move(answer)) {
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 8) != 0) {
+      return;
+    }
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~ScriptedServer() {
+    stopping_ = true;
+    if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) ::close(listener_);
+  }
+  ScriptedServer(const ScriptedServer&) = delete;
+  ScriptedServer& operator=(const ScriptedServer&) = delete;
+  bool ok() const { return thread_.joinable(); }
+
+ private:
+  void Serve() {
+    while (!stopping_) {
+      pollfd ready{listener_, POLLIN, 0};
+      if (::poll(&ready, 1, 50) <= 0) continue;
+      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      // The request: its header, and as much of its body as has come.
+      std::string request;
+      char buffer[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::read(client, buffer, sizeof buffer);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(n));
+      }
+      answer_(client, stopping_);
+      ::close(client);
+    }
+  }
+
+  Answer answer_;
+  int listener_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+bool SendAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+// IPP's encoding of one attribute: value tag, name, value.
+std::string IppAttribute(char tag, std::string_view name, std::string_view value) {
+  std::string out(1, tag);
+  out += static_cast<char>(name.size() >> 8), out += static_cast<char>(name.size() & 0xFF), out += name;
+  out += static_cast<char>(value.size() >> 8), out += static_cast<char>(value.size() & 0xFF), out += value;
+  return out;
+}
+
+TEST_F(HostPrintersWithoutServer, AServerThatAnswersSlowlyWithoutEndOrTooMuchIsGivenUpOnInTime) {
+  ASSERT_FALSE(folder_.path().empty());
+  const std::string okHeader = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\n";
+  struct Case {
+    const char* what;
+    ScriptedServer::Answer answer;
+  } const cases[] = {
+      {"sends a byte every 0.5 s",
+       [okHeader](int fd, const std::atomic<bool>& stopping) {
+         const std::string response = okHeader + "Content-Length: 1000\r\n\r\n" + std::string(1000, '\0');
+         for (const char c : response) {
+           if (stopping || !SendAll(fd, std::string_view(&c, 1))) return;
+           std::this_thread::sleep_for(std::chrono::milliseconds(500));
+         }
+       }},
+      {"never ends its answer",
+       [okHeader](int fd, const std::atomic<bool>& stopping) {
+         if (!SendAll(fd, okHeader + "Transfer-Encoding: chunked\r\n\r\n")) return;
+         const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+         while (!stopping && SendAll(fd, chunk)) {
+         }
+       }},
+      {"lists a million printers in 100 MB",
+       [okHeader](int fd, const std::atomic<bool>& stopping) {
+         constexpr std::size_t kLength = 100'000'000;
+         std::string head = okHeader + "Content-Length: " + std::to_string(kLength) + "\r\n\r\n";
+         std::string ipp = {2, 0, 0, 0, 0, 0, 0, 1, 1};
+         ipp += IppAttribute(0x47, "attributes-charset", "utf-8");
+         std::size_t sent = 0;
+         if (!SendAll(fd, head + ipp)) return;
+         sent += ipp.size();
+         std::string batch;
+         for (int n = 0; !stopping && sent < kLength; ++n) {
+           batch += '\x04' + IppAttribute(0x42, "printer-name", "q" + std::to_string(n)) +
+                    IppAttribute(0x45, "device-uri", "file:///dev/null");
+           if (batch.size() < 0x10000) continue;
+           batch.resize(std::min(batch.size(), kLength - 1 - sent));
+           if (!SendAll(fd, batch)) return;
+           sent += batch.size();
+           batch.clear();
+         }
+         SendAll(fd, "\x03");
+       }},
+  };
+  for (const Case& c : cases) {
+    const fs::path socketPath = folder_.path() / "scripted.sock";
+    fs::remove(socketPath);
+    ScriptedServer server(socketPath, c.answer);
+    ASSERT_TRUE(server.ok()) << c.what;
+    FreshSpooler fresh(socketPath.string());
+    const auto start = Clock::now();
+    std::vector<PRINTER_INFO> printers;
+    EXPECT_FALSE(fresh.spooler.EnumPrintersA(printers)) << c.what;
+    const double elapsed = MillisecondsSince(start);
+    std::printf("[ figures  ] spooler with a server that %s: %.0f ms\n", c.what, elapsed);
+    EXPECT_TRUE(printers.empty()) << c.what;
+    EXPECT_LT(elapsed, 10'000.0) << c.what << ": libcups alone would read on for minutes";
+  }
+}
+
+TEST(HostPrintersMany, FiveHundredQueuesAreListedWithinTheQueryAndTheirDefaultFound) {
+  if (::access(kCupsd, X_OK) != 0) GTEST_SKIP() << kCupsd << " is not installed (package cups-daemon)";
+  OwnCupsServer server(500);
+  ASSERT_TRUE(server.ok()) << server.problem();
+  ASSERT_EQ(server.Run("lpadmin -d q0250"), 0) << server.Log();
+  FreshSpooler fresh(server.socket());
+  const auto start = Clock::now();
+  std::vector<PRINTER_INFO> printers;
+  ASSERT_TRUE(fresh.spooler.EnumPrintersA(printers)) << server.Log();
+  DEFAULT_PRINTER current;
+  const bool hasDefault = fresh.spooler.GetDefaultPrinterA(current);
+  std::printf("[ figures  ] spooler with 500 queues: %.1f ms\n", MillisecondsSince(start));
+  ASSERT_EQ(printers.size(), 500u);
+  EXPECT_EQ(printers.front().pPrinterName, "q0000");
+  EXPECT_EQ(printers.back().pPrinterName, "q0499");
+  EXPECT_EQ(printers.back().pPortName, "file:///dev/null");
+  ASSERT_TRUE(hasDefault);
+  EXPECT_EQ(current.pPrinterName, "q0250");
 }
 
 }  // namespace

@@ -36,6 +36,34 @@ TEST(JsonString, EscapesWhatJsonRequiresAndKeepsEveryByte) {
   for (const auto& [text, json] : cases) EXPECT_EQ(report::JsonString(text), json);
 }
 
+TEST(PlainText, WritesNoControlCharacterAndReadsBackAsWhatWasThere) {
+  const std::pair<std::string, std::string> cases[] = {
+      // Clean text is unchanged, a registry path and a UNC name included.
+      {"", ""},
+      {"Debian GNU/Linux 12 (bookworm)", "Debian GNU/Linux 12 (bookworm)"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+      {"SYSTEM\\CurrentControlSet\\Services\\e1000e", "SYSTEM\\CurrentControlSet\\Services\\e1000e"},
+      {"\\\\SERVER\\Laser", "\\\\SERVER\\Laser"},
+      // Line ends, tabs, escapes and other C0 controls, DEL.
+      {"line\nbreak: injected", "line\\nbreak: injected"},
+      {"a\r\tb", "a\\r\\tb"},
+      {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
+      {std::string("nul\0byte\x7f", 9), "nul\\x00byte\\x7f"},
+      // C1 controls written in UTF-8, and bytes that are not UTF-8.
+      {"\xc2\x9b" "31m \xc2\x85 \xc2\xa0", "\\u009b31m \\u0085 \xc2\xa0"},
+      {"caf\xe9 \x9b \xc3", "caf\\xe9 \\x9b \\xc3"},
+      {"\xed\xa0\x80 \xf5\x80", "\\xed\\xa0\\x80 \\xf5\\x80"},
+      // Backslashes that would read as an escape are doubled.
+      {"C:\\new\\table", "C:\\\\new\\\\table"},
+      {"\\x1b", "\\\\x1b"},
+      {"\\\\nas", "\\\\\\\\nas"},
+      {"end\\\n", "end\\\\\\n"},
+      {"\\\x1b", "\\\\\\x1b"},
+      {"trailing\\", "trailing\\"},
+  };
+  for (const auto& [text, plain] : cases) EXPECT_EQ(report::PlainText(text), plain) << testing::PrintToString(text);
+}
+
 class ReportTest : public ::testing::Test {
  protected:
   platform::fake::FakeMachine machine;
@@ -50,6 +78,17 @@ TEST_F(ReportTest, PlainReportHasOneNameValueLinePerPropertyInOrder) {
     EXPECT_EQ(line.substr(0, property.name.size() + 2), std::string(property.name) + ": ");
   }
   EXPECT_FALSE(std::getline(lines, line));
+}
+
+TEST_F(SnapshotTest, AHostTextWithControlCharactersStaysOnItsLine) {
+  machine.system.platformId = platform::VER_PLATFORM_WIN32_NT;  // the list text is the name alone
+  machine.spooler.printers = {{"office\nbreak: injected\x1b]0;title\x07", ""}};
+  const std::string plain = report::PlainReport(Component());
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), static_cast<long>(sysinfo::PublishedProperties().size()));
+  EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+  EXPECT_NE(plain.find("\nprnName: office\\nbreak: injected\\x1b]0;title\\x07\n"), std::string::npos) << plain;
+  EXPECT_NE(report::JsonReport(Component()).find(R"("prnName": "office\u000abreak: injected\u001b]0;title\u0007")"),
+            std::string::npos);
 }
 
 TEST_F(ReportTest, JsonReportWritesEachTypeAsJson) {

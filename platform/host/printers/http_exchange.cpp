@@ -46,8 +46,9 @@ std::optional<std::size_t> Length(std::string_view digits, int base) {
 HttpResponse Broken() { return {HttpResponse::State::kBroken, {}}; }
 
 // The chunks of a chunked body: complete after the last, empty one and its
-// trailer.
-HttpResponse Unchunked(std::string_view chunks) {
+// trailer. The body is put together only with `build`, so that a response
+// still coming is looked at without copying what came so far.
+HttpResponse Unchunked(std::string_view chunks, bool build) {
   HttpResponse response;
   for (;;) {
     const auto end = chunks.find(kLineEnd);
@@ -70,7 +71,7 @@ HttpResponse Unchunked(std::string_view chunks) {
     }
     if (chunks.size() < *size + kLineEnd.size()) return {};
     if (chunks.substr(*size, kLineEnd.size()) != kLineEnd) return Broken();
-    response.body.append(chunks.substr(0, *size));
+    if (build) response.body.append(chunks.substr(0, *size));
     chunks.remove_prefix(*size + kLineEnd.size());
   }
 }
@@ -113,8 +114,9 @@ HttpResponse ParseHttpResponse(std::string_view received, bool ended) {
       }
     }
     if (chunked) {
-      HttpResponse response = Unchunked(received);
-      return response.state == HttpResponse::State::kIncomplete && ended ? Broken() : response;
+      const HttpResponse looked = Unchunked(received, false);
+      if (looked.state == HttpResponse::State::kComplete) return Unchunked(received, true);
+      return looked.state == HttpResponse::State::kIncomplete && ended ? Broken() : looked;
     }
     if (contentLength) {
       if (received.size() < *contentLength) return ended ? Broken() : HttpResponse{};
