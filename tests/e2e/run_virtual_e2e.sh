@@ -256,10 +256,13 @@ stop_by "KILL" 137
 
 # --- an ordinary user runs it: only that user's clients are let in ---
 if [ "$can_switch_users" = yes ]; then
-  # The scripts and a program that waits, where that user can read them;
-  # the monitor stays where the build put it.
-  shared=$(mktemp -d)
-  chmod 755 "$shared"
+  # The scripts and a program that waits, where that user can read them (in
+  # a folder whose name has a space and a sign the shell reads); the monitor
+  # stays where the build put it.
+  shared_top=$(mktemp -d)
+  shared="$shared_top/run &virtual"
+  mkdir "$shared"
+  chmod 755 "$shared_top" "$shared"
   cp "$scripts/run-virtual" "$scripts/accept-own-user" "$shared/"
   printf '#!/bin/sh\nexec sleep 120\n' >"$shared/program"
   chmod 755 "$shared"/*
@@ -270,7 +273,7 @@ if [ "$can_switch_users" = yes ]; then
   check_vnc_clients 65534 "$me" 65533
   kill -KILL "$session"
   stop_by "an ordinary user's run, KILL" 137
-  rm -rf "$shared"
+  rm -rf "$shared_top"
 else
   echo "skip: an ordinary user's run (needs root to run it as another user)"
 fi
