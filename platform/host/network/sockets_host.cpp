@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/host/host_services.h"
@@ -121,15 +122,18 @@ class HostSocketServices final : public SocketServices {
     }
     storage.name = found->ai_canonname != nullptr ? found->ai_canonname : name;
     storage.addresses.clear();
+    // Each address once, in the resolver's order; the set of those seen
+    // keeps this linear in the length of the list, which /etc/hosts can
+    // make as long as it likes.
+    std::unordered_set<std::uint32_t> seen;
     for (const addrinfo* at = found; at != nullptr; at = at->ai_next) {
       if (at->ai_family != AF_INET || at->ai_addrlen < sizeof(sockaddr_in)) continue;
       sockaddr_in address{};
       std::memcpy(&address, at->ai_addr, sizeof address);
+      if (!seen.insert(address.sin_addr.s_addr).second) continue;
       std::array<char, 4> bytes{};
       std::memcpy(bytes.data(), &address.sin_addr.s_addr, bytes.size());
-      bool seen = false;
-      for (const auto& earlier : storage.addresses) seen = seen || earlier == bytes;
-      if (!seen) storage.addresses.push_back(bytes);
+      storage.addresses.push_back(bytes);
     }
     ::freeaddrinfo(found);
     if (storage.addresses.empty()) {
