@@ -138,7 +138,7 @@ Quota MakeQuota() {
 }
 
 // Readings taken by a child process inside the quota, each after 30 ms of
-// work so that the quota bites; written back through a pipe.
+// processor time of work, so that the quota bites; written back through a pipe.
 std::vector<double> ReadingsUnderQuota(const sysinfo::TBriselSysInfo& component, const Quota& quota, int count) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return {};
@@ -147,8 +147,8 @@ std::vector<double> ReadingsUnderQuota(const sysinfo::TBriselSysInfo& component,
     close(pipeEnds[0]);
     if (!WriteFile(quota.join, std::to_string(getpid()) + "\n")) _exit(1);
     for (int i = 0; i < count; ++i) {
-      const auto until = Clock::now() + std::chrono::milliseconds(30);
-      while (Clock::now() < until) {
+      const double until = ThreadSeconds() + 0.030;  // 30 ms of processor time
+      while (ThreadSeconds() < until) {
       }
       const double megahertz = Reading(component);
       if (write(pipeEnds[1], &megahertz, sizeof megahertz) != sizeof megahertz) _exit(1);
@@ -284,9 +284,14 @@ int main(int argc, char** argv) {
       const auto start = Clock::now();
       const std::vector<double> throttled = ReadingsUnderQuota(component, quota, 20);
       const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+      std::string throttling;
+      std::ifstream stat(quota.directory + "/cpu.stat");
+      for (std::string line; std::getline(stat, line);)
+        if (line.starts_with("nr_throttled") || line.starts_with("throttled_")) throttling += " " + line + ";";
       rmdir(quota.directory.c_str());
-      std::printf("(d) %zu readings under a quota of 10 %% of one core (%s), %.1f s:\n", throttled.size(),
-                  quota.how.c_str(), wall);
+      std::printf("(d) %zu readings, each after 30 ms of work, under a quota of 10 %% of one core\n"
+                  "    (%s), %.1f s; the group's cpu.stat:%s\n",
+                  throttled.size(), quota.how.c_str(), wall, throttling.c_str());
       if (!throttled.empty()) {
         PrintRange("core clock", throttled);
         std::printf("  lowest against the idle median: %+.2f %%\n",

@@ -89,6 +89,10 @@ for name in cmpName osUser dskSerialNumber; do
   grep -qx "$name: <private>" "$out" || fail "the private report does not hide $name: $(grep "^$name:" "$out")"
 done
 grep -qx "dskSign: C" "$out" || fail "the private report lacks dskSign: C"
+# The 78 published properties come first; a blank line sets the further facts apart.
+[ "$(sed -n '78{s/:.*//;p}' <<<"$full")" = "dbBDEVersion" ] && [ -z "$(sed -n 79p <<<"$full")" ] &&
+  grep -q '^cpu[0-9]*CoreClockMHz: [0-9]' <<<"$full" ||
+  fail "the report's published part is not apart from its further facts: $(sed -n '77,81p' <<<"$full")"
 if command -v jq >/dev/null; then
   run --private --json
   if jq -e '.cmpName == "<private>" and .dskSerialNumber == "<private>" and (.cpuType | type) == "number"' \
@@ -96,6 +100,13 @@ if command -v jq >/dev/null; then
     pass "the private JSON report is JSON, the serial number a string"
   else
     fail "the private JSON report: $(head -c 300 "$out")"
+  fi
+  run --json
+  if jq -e '(keys_unsorted | length) == 79 and (keys_unsorted | .[77]) == "dbBDEVersion" and
+      (keys_unsorted | last) == "facts" and (.facts.processors | type) == "array"' "$out" >/dev/null; then
+    pass "the JSON report's further facts are its last member"
+  else
+    fail "the JSON report's further facts: $(tail -c 300 "$out")"
   fi
 fi
 

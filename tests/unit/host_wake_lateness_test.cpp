@@ -76,3 +76,46 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// The time-shared record: 99 in 100 of the last 256 wake-ups (the latest
+// few left out), trusted after 16.
+struct ShareCase {
+  std::string what;
+  std::vector<std::int64_t> lateness;
+  std::int64_t expectedMargin;
+};
+
+class WakeLatenessShareTest : public ::testing::TestWithParam<ShareCase> {};
+
+TEST_P(WakeLatenessShareTest, TheMarginCoversAllButTheLatestHundredthOfALongWindow) {
+  WakeLateness model(256, 0.99, 16);
+  for (const std::int64_t lateness : GetParam().lateness) model.Observe(lateness);
+  EXPECT_EQ(model.SpinMarginNanoseconds(), GetParam().expectedMargin);
+}
+
+constexpr std::int64_t kLate = 800 * kMicrosecond;
+constexpr std::int64_t kUsual = 120 * kMicrosecond;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, WakeLatenessShareTest,
+    ::testing::Values(
+        ShareCase{"too few seen: the full margin", Runs({{15, kUsual}}), kCeiling},
+        ShareCase{"trusted from the sixteenth", Runs({{16, kUsual}}), kUsual + kSafety},
+        ShareCase{"prompt wake-ups stay at the floor", Runs({{40, 10 * kMicrosecond}}), kFloor},
+        ShareCase{"one late wake-up among the first few is left out", Runs({{1, kLate}, {20, kUsual}}),
+                  kUsual + kSafety},
+        ShareCase{"one late wake-up in a full window is left out", Runs({{1, kLate}, {255, kUsual}}),
+                  kUsual + kSafety},
+        ShareCase{"two in a hundred late count", Runs({{6, kLate}, {250, kUsual}}), kLate + kSafety},
+        ShareCase{"late ones pass out of the window", Runs({{6, kLate}, {256, kUsual}}), kUsual + kSafety},
+        ShareCase{"a time slice late, often: the full margin", Runs({{10, 4'000 * kMicrosecond}, {100, kUsual}}),
+                  kCeiling}),
+    [](const ::testing::TestParamInfo<ShareCase>& c) {
+      std::string name;
+      for (const char letter : c.param.what) name += std::isalnum(static_cast<unsigned char>(letter)) ? letter : '_';
+      return name;
+    });
+
+}  // namespace
