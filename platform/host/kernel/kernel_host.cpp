@@ -1,5 +1,6 @@
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -76,13 +77,26 @@ int TakeHighestFifo(const ThreadScheduling& current) {
 }
 
 // How late this thread's wake-ups came while it ran in real time, where they
-// come within a steady tenth of a millisecond or so. Time-shared wake-ups
-// have a tail that no record of recent ones foresees (a few in a thousand
-// come hundreds of microseconds to milliseconds later than the latest of the
-// 32 before them, idle or busy); with a margin learnt from them the worst of
-// forty readings came out several times worse in one run of three. A
-// time-shared sleep keeps the full margin.
+// come within a steady tenth of a millisecond or so.
 thread_local host::WakeLateness realTimeLateness;
+// And while it ran time-shared. Those wake-ups have a tail that no record of
+// a few recent ones foresees (a few in a thousand come hundreds of
+// microseconds to milliseconds later than the latest of the 32 before them,
+// idle or busy), so the margin covers 99 in 100 of the last 256 (about a
+// minute of the monitor's ticks) and is trusted after 16. Waiting out the
+// full margin instead costs an ordinary user's monitor about 1 % of a core;
+// this costs a reading that meets one of the late wake-ups its accuracy
+// (the sleep then overshoots), not the median reading's.
+thread_local host::WakeLateness timeSharedLateness(256, 0.99, 16);
+
+// A time-shared thread's timers may fire up to its timer slack late, 50 µs
+// by default, to be merged with others; the sleep's wake-up is timed to the
+// microsecond, so the thread asks for the least slack once. A real-time
+// thread has none.
+void KeepTimerSlackLeast() {
+  thread_local const bool kept = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+  (void)kept;
+}
 
 class HostKernelServices final : public KernelServices {
  public:
@@ -228,15 +242,15 @@ class HostKernelServices final : public KernelServices {
     // is woken; in real time the margin is as long as its wake-ups need.
     const std::int64_t deadline = start + std::int64_t{milliseconds} * 1'000'000;
     const bool realTime = IsRealTimePolicy(sched_getscheduler(0));
-    const std::int64_t margin =
-        realTime ? realTimeLateness.SpinMarginNanoseconds() : host::WakeLateness::kCeilingNanoseconds;
-    const std::int64_t wake = deadline - margin;
+    host::WakeLateness& lateness = realTime ? realTimeLateness : timeSharedLateness;
+    const std::int64_t wake = deadline - lateness.SpinMarginNanoseconds();
     if (wake > start) {
+      if (!realTime) KeepTimerSlackLeast();
       const timespec until{static_cast<time_t>(wake / kNanosecondsPerSecond),
                            static_cast<long>(wake % kNanosecondsPerSecond)};
       while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
       }
-      if (realTime) realTimeLateness.Observe(MonotonicNanoseconds() - wake);
+      lateness.Observe(MonotonicNanoseconds() - wake);
     }
     while (MonotonicNanoseconds() < deadline) {
     }
