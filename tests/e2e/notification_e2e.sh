@@ -12,45 +12,15 @@ set -u
 
 velmar=$1
 . "$(dirname "$0")/x_session.sh"
-require_tools dbus-daemon dbus-monitor dbus-send dunst dunstctl xdotool wmctrl
+require_tools xdotool wmctrl
 
 start_x_session
 # The monitor's settings, dunst's and the runtime folder are the test's own.
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p -m 0700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 
-# A session bus on a socket in the test's private folder.
-dbus-daemon --session --nofork --address="unix:path=$work/bus" --print-address=3 3>"$work/bus.address" \
-  >"$work/dbus.log" 2>&1 &
-pids+=($!)
-wait_for 10 test -s "$work/bus.address" || die "the session bus did not start"
-export DBUS_SESSION_BUS_ADDRESS
-DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address")
-
-stdbuf -oL dbus-monitor --session "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
-  "type='method_return'" >"$work/notify.log" 2>&1 &
-pids+=($!)
-dunst >"$work/dunst.log" 2>&1 &
-pids+=($!)
-server_ready() {
-  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null | grep -q 'boolean true'
-}
-wait_for 10 server_ready || { failure_log="$work/dunst.log"; die "dunst did not take the notification service"; }
-
-# The calls recorded, and the body (the fifth text) of each.
-notify_count() { grep -c 'member=Notify' "$work/notify.log"; }
-notified() { [ "$(notify_count)" -ge "$1" ]; }
-bodies() { awk '/^[^ ]/{call = /member=Notify/; n = 0} call && /^   string "/{if (++n == 4) print}' "$work/notify.log"; }
-# The Notify calls the server answered (with the notification's number).
-answered_count() {
-  awk '/^method call .*member=Notify/ { match($0, /sender=[^ ]+/); s = substr($0, RSTART + 7, RLENGTH - 7)
-         match($0, / serial=[0-9]+/); calls[s " " substr($0, RSTART + 8, RLENGTH - 8)] = 1 }
-       /^method return/ { match($0, /destination=[^ ]+/); d = substr($0, RSTART + 12, RLENGTH - 12)
-         match($0, /reply_serial=[0-9]+/); if ((d " " substr($0, RSTART + 13, RLENGTH - 13)) in calls) n++ }
-       END { print n + 0 }' "$work/notify.log"
-}
-answered() { [ "$(answered_count)" -ge "$1" ]; }
+start_session_bus
+start_notification_server
 
 set_threshold() {
   timeout 5 xdotool key --clearmodifiers ctrl+a && timeout 5 xdotool type --delay 20 "$1"

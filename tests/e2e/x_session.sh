@@ -176,3 +176,47 @@ alarm_raised() {
   sed -n 's/.*window id # //p' "$work/active.log" | tail -n +2 | while read -r id; do echo $((id)); done |
     grep -qx $((monitor)) || grep -q _NET_WM_STATE_DEMANDS_ATTENTION "$work/state.log"
 }
+
+# start_session_bus: a D-Bus session bus on a socket in the private folder;
+# exports DBUS_SESSION_BUS_ADDRESS.
+start_session_bus() {
+  require_tools dbus-daemon dbus-send
+  dbus-daemon --session --nofork --address="unix:path=$work/bus" --print-address=3 3>"$work/bus.address" \
+    >"$work/dbus.log" 2>&1 &
+  pids+=($!)
+  wait_for 10 test -s "$work/bus.address" || die "the session bus did not start"
+  export DBUS_SESSION_BUS_ADDRESS
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address")
+}
+
+# start_notification_server: dunst on the session bus and the X display, its
+# settings the packaged ones, and dbus-monitor recording in notify.log every
+# Notify call and every answer on the bus.
+start_notification_server() {
+  require_tools dbus-monitor dunst stdbuf
+  stdbuf -oL dbus-monitor --session "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
+    "type='method_return'" >"$work/notify.log" 2>&1 &
+  pids+=($!)
+  mkdir -p -m 0700 "$work/dunst-config"
+  XDG_CONFIG_HOME="$work/dunst-config" dunst >"$work/dunst.log" 2>&1 &
+  pids+=($!)
+  server_ready() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null | grep -q 'boolean true'
+  }
+  wait_for 10 server_ready || { failure_log="$work/dunst.log"; die "dunst did not take the notification service"; }
+}
+
+# The Notify calls recorded, and the body (the fifth argument) of each.
+notify_count() { grep -c 'member=Notify' "$work/notify.log"; }
+notified() { [ "$(notify_count)" -ge "$1" ]; }
+bodies() { awk '/^[^ ]/{call = /member=Notify/; n = 0} call && /^   string "/{if (++n == 4) print}' "$work/notify.log"; }
+# The Notify calls the server answered (with the notification's number).
+answered_count() {
+  awk '/^method call .*member=Notify/ { match($0, /sender=[^ ]+/); s = substr($0, RSTART + 7, RLENGTH - 7)
+         match($0, / serial=[0-9]+/); calls[s " " substr($0, RSTART + 8, RLENGTH - 8)] = 1 }
+       /^method return/ { match($0, /destination=[^ ]+/); d = substr($0, RSTART + 12, RLENGTH - 12)
+         match($0, /reply_serial=[0-9]+/); if ((d " " substr($0, RSTART + 13, RLENGTH - 13)) in calls) n++ }
+       END { print n + 0 }' "$work/notify.log"
+}
+answered() { [ "$(answered_count)" -ge "$1" ]; }
