@@ -1,5 +1,8 @@
 // Prints every published property of TBriselSysInfo as this machine fills it.
+#include <unistd.h>
+
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,13 +12,14 @@
 #include "tools/machine_facts_format.h"
 #include "tools/openmetrics.h"
 #include "tools/report_format.h"
+#include "tools/sources_report.h"
 
 namespace {
 
 constexpr const char* kProgram = "sysinfo-report";
 
 constexpr const char* kUsage =
-    "usage: sysinfo-report [--json | --openmetrics] [--private] [--output FILE]\n"
+    "usage: sysinfo-report [--json | --openmetrics] [--sources] [--private] [--output FILE]\n"
     "       sysinfo-report --help | --version\n"
     "Prints every property of the system-information component, one\n"
     "\"name: value\" a line, then, after a blank line, further facts: the\n"
@@ -23,6 +27,8 @@ constexpr const char* kUsage =
     "figures and memory in bytes.\n"
     "  --json       one JSON object instead, in the same order\n"
     "  --openmetrics  the facts as metrics in Prometheus' text format\n"
+    "  --sources    for every property, where its value came from on this\n"
+    "               machine or why it is empty, instead of the facts\n"
     "  --output FILE  write to FILE (a new file put in place in one step,\n"
     "               as node exporter's textfile collector needs) instead\n"
     "               of standard output\n"
@@ -35,6 +41,7 @@ constexpr const char* kUsage =
 struct Options {
   bool json = false;
   bool openMetrics = false;
+  bool sources = false;
   const char* output = nullptr;  // standard output without one
   bool hideIdentifying = false;
   bool help = false;
@@ -50,6 +57,8 @@ Options ParseOptions(int argc, char** argv) {
       options.json = true;
     } else if (argument == "--openmetrics") {
       options.openMetrics = true;
+    } else if (argument == "--sources") {
+      options.sources = true;
     } else if (argument == "--output" && i + 1 < argc) {
       options.output = argv[++i];
     } else if (argument == "--private") {
@@ -73,9 +82,19 @@ int Print(std::string_view text) {
   return flushed && std::ferror(stdout) == 0 ? 0 : 1;
 }
 
+// Out of memory, the program ends with one line and status 1 rather than
+// with the runtime's abort: written without allocating, as nothing more can
+// be allocated.
+[[noreturn]] void OutOfMemory() {
+  constexpr std::string_view kMessage = "sysinfo-report: out of memory\n";
+  (void)!::write(STDERR_FILENO, kMessage.data(), kMessage.size());
+  ::_exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_new_handler(OutOfMemory);
   const Options options = ParseOptions(argc, argv);
   if (options.unknown != nullptr) {
     std::fprintf(stderr, "%s: unknown option '%s'\n%s", kProgram, options.unknown, kUsage);
@@ -85,14 +104,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: --json and --openmetrics exclude each other\n%s", kProgram, kUsage);
     return 2;
   }
+  if (options.sources && options.openMetrics) {
+    std::fprintf(stderr, "%s: --sources and --openmetrics exclude each other\n%s", kProgram, kUsage);
+    return 2;
+  }
   if (options.help) return Print(kUsage);
   if (options.version) return Print(std::string(kProgram) + " " + VELMAR_VERSION + "\n");
 
+  // The host notes where each answer comes from only when asked to, and
+  // from before the snapshot on.
+  if (options.sources) platform::host::StartNotingSources();
   const sysinfo::TBriselSysInfo component(nullptr);
   const report::Privacy privacy =
       options.hideIdentifying ? report::Privacy::kHideIdentifying : report::Privacy::kShowAll;
   std::string text;
-  if (options.openMetrics) {
+  if (options.sources) {
+    const auto notes = platform::host::SourceNotes();
+    const auto sources = report::ExplainSources(component, notes, privacy);
+    const auto failures = report::HostFailures(notes);
+    text = options.json ? report::JsonSources(sources, failures) : report::PlainSources(sources, failures);
+  } else if (options.openMetrics) {
     text = report::OpenMetricsReport(component, report::CollectMachineFacts(component), privacy);
   } else {
     const std::string published =

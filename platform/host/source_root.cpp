@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/host/source_notes.h"
 
 namespace platform::host {
 
@@ -22,7 +26,10 @@ std::string SourceRoot::PathOf(std::string_view machinePath) const {
 
 std::optional<std::string> SourceRoot::ReadFile(std::string_view machinePath, std::size_t limit) const {
   // O_NONBLOCK: a named pipe or a device must not hold the snapshot.
-  const int fd = open(PathOf(machinePath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd;
+  do {
+    fd = open(PathOf(machinePath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::nullopt;
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -35,7 +42,11 @@ std::optional<std::string> SourceRoot::ReadFile(std::string_view machinePath, st
   char buffer[4096];
   while (content.size() < limit) {
     const ssize_t n = read(fd, buffer, std::min(sizeof buffer, limit - content.size()));
+    if (n < 0 && errno == EINTR) continue;  // interrupted by a signal: read on
     if (n < 0) {
+      // The cause stays known to the report of sources: the file is there
+      // but would not be read.
+      NoteMissing(ReadFailureFact(machinePath), std::string(std::strerror(errno)));
       close(fd);
       return std::nullopt;
     }
@@ -82,6 +93,25 @@ std::vector<std::string> SourceRoot::List(std::string_view machinePath) const {
   closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string SourceRoot::ReadFailureFact(std::string_view machinePath) {
+  return "read " + std::string(machinePath);
+}
+
+std::string SourceRoot::WhyUnread(std::string_view machinePath) const {
+  const std::string path(machinePath);
+  const std::string below = PathOf(machinePath);
+  struct stat info {};
+  if (lstat(below.c_str(), &info) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? path + " is missing" : path + ": " + std::strerror(errno);
+  if (S_ISLNK(info.st_mode) && stat(below.c_str(), &info) != 0) return path + " is a link that leads nowhere";
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return path + " is not a regular file";
+  if (access(below.c_str(), R_OK) != 0) return path + " cannot be read: " + std::strerror(errno);
+  const auto notes = SourceNotes();
+  if (const SourceNote* failed = LastNoteOf(notes, ReadFailureFact(machinePath)))
+    return "reading " + path + " failed: " + failed->text;
+  return path + " does not hold what it should";
 }
 
 bool SourceRoot::Exists(std::string_view machinePath) const {

@@ -2,6 +2,8 @@
 // real machine, or a recorded tree of /proc, /sys and /etc from another
 // machine in a test. Every read is bounded and never fails loudly: a file
 // that is missing, unreadable or not a regular file simply has no content.
+// A read interrupted by a signal goes on; a read that fails otherwise is
+// noted with its cause for the report of sources (source_notes.h).
 #pragma once
 
 #include <cstddef>
@@ -37,6 +39,15 @@ class SourceRoot {
   // The names in a directory, sorted; empty when it cannot be listed.
   std::vector<std::string> List(std::string_view machinePath) const;
   bool Exists(std::string_view machinePath) const;
+
+  // Why a file of the machine gave nothing or nothing usable, as the report
+  // of sources says it: "/sys/class/dmi/id/bios_date is missing", "... cannot
+  // be read: Permission denied", "reading ... failed: Input/output error"
+  // (a read error the file's last read met), or, for a file that reads
+  // well, that its content is not what it should be.
+  std::string WhyUnread(std::string_view machinePath) const;
+  // The fact under which a failed read of a file is noted.
+  static std::string ReadFailureFact(std::string_view machinePath);
 
   static constexpr std::size_t kDefaultLimit = 1 << 20;
 

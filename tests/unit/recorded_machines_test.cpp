@@ -15,7 +15,9 @@
 // every read and are no part of the snapshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <variant>
 #include <map>
 #include <set>
 #include <string>
@@ -25,7 +27,9 @@
 #include "platform/host/printers/cups_source.h"
 #include "platform/host/registry/registry_areas.h"
 #include "platform/host/sound/alsa_source.h"
+#include "platform/host/source_notes.h"
 #include "tests/unit/snapshot_fixture.h"
+#include "tools/sources_report.h"
 
 namespace {
 
@@ -672,6 +676,75 @@ TEST(RecordedMachineRegistry, EveryValueTheSnapshotAsksForIsFilledSomewhereOrAbs
     } else {
       EXPECT_FALSE(machines.empty()) << key << " : " << value
                                      << " is asked for, filled on no recorded machine and not listed as absent";
+    }
+  }
+}
+
+// The report of sources over recorded machines: where a value came from,
+// or why it is empty, as the host side noted it while reading the tree.
+TEST(RecordedMachineSources, EachPropertyNamesItsSourceOrWhyItIsEmpty) {
+  using report::SourceKind;
+  struct Case {
+    const char* machine;
+    const char* property;
+    SourceKind kind;
+    const char* detail;  // a part of the detail
+  };
+  const Case cases[] = {
+      {"laptop-intel", "biosDate", SourceKind::kSource, "/sys/class/dmi/id/bios_date"},
+      {"laptop-intel", "biosCopyright", SourceKind::kContract, "as a list of texts"},
+      {"laptop-intel", "osTimeZone", SourceKind::kSource, "/etc/timezone"},
+      {"laptop-intel", "vidMemory", SourceKind::kMissing, "i915 driver reports no memory of its own"},
+      {"laptop-intel", "dbODBCVersion", SourceKind::kNoCounterpart, "no version resource"},
+      {"laptop-intel", "prnName", SourceKind::kMissing, "knows no print queue"},
+      {"desktop-amd", "vidMemory", SourceKind::kSource, "mem_info_vram_total"},
+      {"desktop-amd", "osTimeZone", SourceKind::kSource, "the /etc/localtime link"},
+      {"desktop-amd", "osVersionName", SourceKind::kSource, "/usr/lib/os-release"},
+      {"desktop-amd", "dbODBCVersion", SourceKind::kMissing, "in none of the library folders"},
+      {"desktop-amd", "prnName", SourceKind::kMissing, "no CUPS server answers"},
+      {"minimal-vm", "biosDate", SourceKind::kMissing, "/sys/class/dmi/id/bios_date is missing"},
+      {"minimal-vm", "biosCopyright", SourceKind::kMissing, "/sys/class/dmi/id/bios_version is missing"},
+      {"minimal-vm", "vidAdapter", SourceKind::kMissing, "/sys/class/drm has no card"},
+      {"minimal-vm", "osVersionName", SourceKind::kSource, "/etc/os-release"},
+      {"minimal-vm", "sndWaveOut", SourceKind::kMissing, "ALSA lists no sound card"},
+      {"minimal-vm", "sndAdapter", SourceKind::kMissing, "/sys/class/sound has no card"},
+      {"desktop-nvidia", "vidAdapter", SourceKind::kSource, "pci.ids"},
+      {"desktop-nvidia", "sndAdapter", SourceKind::kSource, "/sys/class/sound/card0"},
+      {"desktop-nvidia", "sndMIDIOut", SourceKind::kMissing, "none with a MIDI output"},
+      {"laptop-printers", "prnName", SourceKind::kSource, "the default destination HP_LaserJet_M404"},
+      {"laptop-printers", "dskFreeSpace", SourceKind::kSource, "statvfs of /"},
+      {"laptop-printers", "dskVolumeLabel", SourceKind::kMissing, "no link in /dev/disk/by-label"},
+      {"laptop-printers", "netAdapter", SourceKind::kSource, "/sys/class/net/wlp0s20f3"},
+      {"laptop-printers", "osRegUser", SourceKind::kNoCounterpart, "registered owner"},
+      {"laptop-printers", "monName", SourceKind::kContract, "95/98 family"},
+  };
+  host::StartNotingSources();
+  for (const RecordedMachine& recorded : Machines()) {
+    SCOPED_TRACE(recorded.name);
+    sysinfo::SetupModuleHandle = nullptr;
+    fake::FakeMachine scripted;
+    Script(scripted);
+    RecordedSnapshot snapshot(scripted, recorded);
+    const std::size_t before = host::SourceNotes().size();
+    const sysinfo::TBriselSysInfo& component = snapshot.Component();
+    const auto all = host::SourceNotes();
+    const std::vector<host::SourceNote> notes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    const auto sources = report::ExplainSources(component, notes);
+    ASSERT_EQ(sources.size(), sysinfo::PublishedProperties().size());
+    // An empty value never claims a source it did not have.
+    for (const auto& source : sources) {
+      const auto* text = std::get_if<std::string>(&source.value);
+      if (text != nullptr && text->empty() && source.name != "Name") {
+        EXPECT_NE(source.kind, SourceKind::kSource) << source.name << ": " << source.detail;
+      }
+    }
+    for (const Case& c : cases) {
+      if (std::string_view(c.machine) != recorded.name) continue;
+      const auto found = std::find_if(sources.begin(), sources.end(),
+                                      [&](const report::PropertySource& source) { return source.name == c.property; });
+      ASSERT_NE(found, sources.end()) << c.property;
+      EXPECT_EQ(report::SourceKindName(found->kind), report::SourceKindName(c.kind)) << c.property << ": " << found->detail;
+      EXPECT_NE(found->detail.find(c.detail), std::string::npos) << c.property << ": " << found->detail;
     }
   }
 }

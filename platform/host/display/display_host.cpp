@@ -1,11 +1,14 @@
 // The screen of this machine: the default screen of the X server that
 // DISPLAY names.
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <map>
 #include <mutex>
 
 #include "platform/host/display/screen_mode.h"
 #include "platform/host/host_services.h"
+#include "platform/host/source_notes.h"
 
 namespace platform {
 namespace {
@@ -18,7 +21,14 @@ class HostDisplayServices final : public DisplayServices {
   HDC GetDC(HWND window) override {
     if (window != nullptr) return nullptr;  // this side owns no windows
     const auto mode = host::ReadDefaultScreenMode();
-    if (!mode) return nullptr;
+    const char* display = std::getenv("DISPLAY");
+    if (!mode) {
+      host::NoteMissing("GetDC", display == nullptr || *display == '\0'
+                                     ? std::string("DISPLAY is not set: no X server to ask")
+                                     : "the X server DISPLAY names (" + std::string(display) + ") does not answer");
+      return nullptr;
+    }
+    host::NoteSource("GetDC", "the default screen of the X server on DISPLAY " + std::string(display != nullptr ? display : ""));
     const std::lock_guard lock(mutex_);
     const HDC dc = reinterpret_cast<HDC>(++lastHandle_);
     contexts_.emplace(dc, *mode);

@@ -91,7 +91,12 @@ std::vector<BYTE> Utf16LeText(std::string_view text) {
 
 void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names) {
   const auto display = FirstDisplayDevice(root);
-  if (!display) return;
+  if (!display) {
+    NoteNoValue(kVideoMapKey, "\\Device\\Video0",
+                "/sys/class/drm has no card on a PCI display controller with a driver");
+    return;
+  }
+  NoteValue(kVideoMapKey, "\\Device\\Video0", display->pci.path + ", run by " + display->driver);
   // The platform's own spelling of the services key in device paths.
   const std::string adapterKey = "System\\CurrentControlSet\\Services\\" + display->driver + "\\Device0";
   tree.AddKey(kVideoMapKey).SetText("\\Device\\Video0", "\\REGISTRY\\Machine\\" + adapterKey);
@@ -99,6 +104,11 @@ void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceName
   if (const auto name = names.PciName(display->pci.vendor, display->pci.device)) {
     adapter.SetBinary("HardwareInformation.AdapterString", Utf16LeText(name->Full()));
     adapter.SetBinary("HardwareInformation.ChipType", Utf16LeText(name->device));
+    for (const char* value : {"HardwareInformation.AdapterString", "HardwareInformation.ChipType"})
+      NoteValue(kAdapterKeyNote, value, "the PCI ID database (pci.ids), for " + display->pci.path);
+  } else {
+    for (const char* value : {"HardwareInformation.AdapterString", "HardwareInformation.ChipType"})
+      NoteNoValue(kAdapterKeyNote, value, "the PCI ID database (pci.ids) does not name the device of " + display->pci.path);
   }
   const auto memoryText = root.ReadLine(display->pci.path + "/mem_info_vram_total");
   if (const auto memory = memoryText ? WholeNumber(*memoryText) : std::nullopt) {
@@ -107,6 +117,11 @@ void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceName
     const auto size =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(*memory, std::numeric_limits<std::uint32_t>::max()));
     adapter.SetBinary("HardwareInformation.MemorySize", LittleEndian32(size));
+    NoteValue(kAdapterKeyNote, "HardwareInformation.MemorySize", display->pci.path + "/mem_info_vram_total");
+  } else {
+    NoteNoValue(kAdapterKeyNote, "HardwareInformation.MemorySize",
+                "the " + display->driver + " driver reports no memory of its own (" + display->pci.path +
+                    "/mem_info_vram_total)");
   }
 }
 

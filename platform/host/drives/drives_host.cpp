@@ -42,6 +42,7 @@
 #include "platform/host/drives/drive_services.h"
 #include "platform/host/drives/drive_volume.h"
 #include "platform/host/host_services.h"
+#include "platform/host/source_notes.h"
 
 namespace platform {
 namespace {
@@ -105,6 +106,7 @@ class HostDriveServices final : public DriveServices {
     const char letter = DriveLetterOfRoot(rootPath);
     if (letter == 0) return DRIVE_NO_ROOT_DIR;
     const auto drives = Drives();
+    if (letter == 'A') host::NoteSource("GetDriveTypeA", "/proc/self/mountinfo, /sys/dev/block, /sys/block");
     const HostDrive* drive = host::FindDrive(*drives, letter);
     return drive != nullptr ? drive->type : DRIVE_NO_ROOT_DIR;
   }
@@ -131,8 +133,14 @@ class HostDriveServices final : public DriveServices {
     struct statvfs statistics {};
     if (!MountedStatistics(rootPath, drive, statistics)) return 0;
     const std::optional<std::string> name = host::ReportedFileSystemName(drive.mount);
-    if (!name) return 0;
+    if (!name) {
+      host::NoteMissing("GetVolumeInformationA", "the mount table gives no kind of file system for " +
+                                                     drive.mount.mountPoint + " (a chroot's root, or a table that "
+                                                     "could not be read)");
+      return 0;
+    }
     const host::VolumeIdentity identity = host::IdentifyVolume(drive.mount, root_);
+    NoteVolume(drive, identity);
     if (!Fits(identity.label, volumeName, volumeNameSize) || !Fits(*name, fileSystemName, fileSystemNameSize)) return 0;
     Copy(identity.label, volumeName);
     Copy(*name, fileSystemName);
@@ -152,6 +160,22 @@ class HostDriveServices final : public DriveServices {
     return std::make_shared<const std::vector<HostDrive>>(host::CurrentHostDrives(root_, probe_));
   }
 
+  // Where the label and serial number came from, or why there are none.
+  static void NoteVolume(const HostDrive& drive, const host::VolumeIdentity& identity) {
+    if (!host::NotingSources()) return;
+    const std::string& source = drive.mount.source;
+    host::NoteSource("GetVolumeInformationA", "/proc/self/mountinfo: " + drive.mount.fileSystem + " at " +
+                                                  drive.mount.mountPoint + ", from " + source);
+    if (!identity.label.empty())
+      host::NoteSource("volume label", "/dev/disk/by-label, for " + source);
+    else
+      host::NoteMissing("volume label", "no link in /dev/disk/by-label leads to " + source);
+    if (identity.serial != 0)
+      host::NoteSource("volume serial number", "/dev/disk/by-uuid, for " + source);
+    else
+      host::NoteMissing("volume serial number", "no link in /dev/disk/by-uuid of a known form leads to " + source);
+  }
+
   // The mounted drive of a root, with its file system's statistics.
   bool MountedStatistics(const char* rootPath, HostDrive& drive, struct statvfs& statistics) const {
     const char letter = DriveLetterOfRoot(rootPath);
@@ -160,7 +184,12 @@ class HostDriveServices final : public DriveServices {
     const HostDrive* found = host::FindDrive(*drives, letter);
     if (found == nullptr || !found->mounted) return false;  // no drive, or a floppy drive without a disk
     drive = *found;
-    return statistics_(drive.mount.mountPoint, statistics);
+    if (!statistics_(drive.mount.mountPoint, statistics)) {
+      host::NoteMissing("GetDiskFreeSpaceA", "statvfs of " + drive.mount.mountPoint + " gives nothing");
+      return false;
+    }
+    host::NoteSource("GetDiskFreeSpaceA", "statvfs of " + drive.mount.mountPoint);
+    return true;
   }
 
   host::SourceRoot root_;

@@ -14,6 +14,7 @@
 #include "platform/host/kernel/meminfo.h"
 #include "platform/host/kernel/name_buffer.h"
 #include "platform/host/kernel/processor_facts.h"
+#include "platform/host/source_notes.h"
 
 namespace platform::host {
 namespace {
@@ -94,6 +95,24 @@ MemoryFigures ReadMemoryFigures(const SourceRoot& root, std::optional<std::uint6
   return figures;
 }
 
+// Where the memory figures came from, for the report of sources.
+void NoteMemorySources(const SourceRoot& root, const MemoryFigures& figures) {
+  if (!NotingSources()) return;
+  if (figures.totalPhys)
+    NoteSource("GlobalMemoryStatus physical", "/proc/meminfo (MemTotal, MemAvailable)");
+  else
+    NoteMissing("GlobalMemoryStatus physical", root.WhyUnread("/proc/meminfo"));
+  if (figures.totalPageFile)
+    NoteSource("GlobalMemoryStatus page file", "/proc/meminfo (CommitLimit or MemTotal and SwapTotal, Committed_AS)");
+  else
+    NoteMissing("GlobalMemoryStatus page file", "/proc/meminfo gives no commit limit or no swap total");
+  if (figures.totalVirtual)
+    NoteSource("GlobalMemoryStatus address space",
+               "/proc/sys/vm/mmap_min_addr, /proc/cpuinfo (address sizes), /proc/self/limits, /proc/self/status");
+  else
+    NoteMissing("GlobalMemoryStatus address space", root.WhyUnread("/proc/sys/vm/mmap_min_addr"));
+}
+
 }  // namespace
 
 DirectFacts AskDirectly(ProcessorInstructions& processor) {
@@ -119,6 +138,7 @@ void SystemReader::GlobalMemoryStatus(MEMORYSTATUS* buffer) {
   buffer->dwLength = sizeof(MEMORYSTATUS);  // the platform sets it itself
 
   const MemoryFigures figures = ReadMemoryFigures(root_, CachedUserSpaceEnd());
+  NoteMemorySources(root_, figures);
   if (figures.load) buffer->dwMemoryLoad = *figures.load;
   if (figures.totalPhys) buffer->dwTotalPhys = Fit32(*figures.totalPhys);
   if (figures.availPhys) buffer->dwAvailPhys = Fit32(*figures.availPhys);
@@ -171,10 +191,15 @@ void SystemReader::GetSystemInfo(SYSTEM_INFO* info) {
 BOOL SystemReader::GetVersionExA(OSVERSIONINFOA* info) {
   if (info == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   if (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA)) return FailWith(ERROR_INSUFFICIENT_BUFFER);
-  if (const auto version = ParseKernelRelease(ask_().release)) {
+  const std::string release = ask_().release;
+  if (const auto version = ParseKernelRelease(release)) {
     info->dwMajorVersion = version->major;
     info->dwMinorVersion = version->minor;
     info->dwBuildNumber = version->build;
+    NoteSource("GetVersionExA", "uname: the kernel release " + release);
+  } else {
+    NoteMissing("GetVersionExA", release.empty() ? "uname gives no kernel release"
+                                                 : "the kernel release \"" + release + "\" has no version numbers");
   }
   // Linux is of the NT family: one kernel for every edition, no 95/98 BIOS
   // area. It has no service packs, so their text is empty.
@@ -188,6 +213,7 @@ BOOL SystemReader::GetComputerNameA(char* buffer, DWORD* size) {
 }
 
 DWORD SystemReader::GetLastError() { return LastError(); }
+
 
 std::optional<std::uint64_t> SystemReader::CachedUserSpaceEnd() {
   std::call_once(userSpaceEndRead_, [&] { userSpaceEnd_ = ReadUserSpaceEnd(root_, ask_().pageSize); });

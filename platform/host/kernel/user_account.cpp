@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/host/source_notes.h"
 #include <vector>
 
 namespace platform::host {
@@ -24,7 +28,12 @@ std::optional<std::string> EffectiveUserName() {
       capacity *= 2;
       continue;
     }
-    if (error != 0 || found == nullptr || found->pw_name == nullptr) return std::nullopt;
+    if (error != 0 || found == nullptr || found->pw_name == nullptr) {
+      NoteMissing("GetUserNameA", error != 0 ? "the user database: " + std::string(std::strerror(error))
+                                             : "the user database has no entry for user id " + std::to_string(user));
+      return std::nullopt;
+    }
+    NoteSource("GetUserNameA", "the user database (getpwuid_r) for user id " + std::to_string(user));
     return std::string(found->pw_name);
   }
   return std::nullopt;

@@ -57,10 +57,17 @@ void AddNetworkKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNa
     const auto device = ResolvedPath(root, entry + "/device");
     if (!device) continue;
     // The first adapter is the card, whether or not its name is known.
-    if (const auto description = DescriptionOf(root, *device, names))
-      tree.AddKey(std::string(kNetworkCardsKey) + "\\1").SetText("Description", *description);
+    const std::string key = std::string(kNetworkCardsKey) + "\\1";
+    if (const auto description = DescriptionOf(root, *device, names)) {
+      tree.AddKey(key).SetText("Description", *description);
+      NoteValue(key, "Description", entry + ", named from the PCI or USB ID database");
+    } else {
+      NoteNoValue(key, "Description", "the ID databases do not name the device of " + entry);
+    }
     return;
   }
+  NoteNoValue(std::string(kNetworkCardsKey) + "\\1", "Description",
+              "/sys/class/net has no interface on a device other than a bridge");
 }
 
 }  // namespace platform::host

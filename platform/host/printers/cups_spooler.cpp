@@ -1,11 +1,26 @@
 #include "platform/host/printers/cups_spooler.h"
+#include <string>
+
+#include "platform/host/source_notes.h"
 
 #include "platform/host/printers/device_uri.h"
 
 namespace platform::host {
 
 const CupsAnswer& CupsSpooler::Answer() {
-  std::call_once(asked_, [this] { answer_ = source_.Ask(); });
+  std::call_once(asked_, [this] {
+    answer_ = source_.Ask();
+    if (!answer_.reached)
+      NoteMissing("EnumPrintersA", "no CUPS server answers (the server the client settings name)");
+    else if (answer_.queues.empty())
+      NoteMissing("EnumPrintersA", "the CUPS server knows no print queue");
+    else
+      NoteSource("EnumPrintersA", "CUPS: " + std::to_string(answer_.queues.size()) + " queues");
+    if (answer_.reached && !answer_.defaultQueue.empty())
+      NoteSource("GetDefaultPrinterA", "CUPS: the default destination " + answer_.defaultQueue);
+    else if (answer_.reached)
+      NoteMissing("GetDefaultPrinterA", "CUPS names no default destination");
+  });
   return answer_;
 }
 

@@ -30,15 +30,27 @@ void AddComputerNameKeys(engine::RegistryTree& tree, const SourceRoot& root) {
   auto& key = tree.AddKey(kComputerNameKey);
   const auto name = PlainText(root.ReadLine("/proc/sys/kernel/hostname"));
   if (name && *name != "(none)") key.SetText("ComputerName", *name);
+  if (name && *name != "(none)")
+    NoteValue(kComputerNameKey, "ComputerName", "/proc/sys/kernel/hostname");
+  else
+    NoteNoValue(kComputerNameKey, "ComputerName",
+                name ? "/proc/sys/kernel/hostname holds no name" : root.WhyUnread("/proc/sys/kernel/hostname"));
 }
 
 void AddTimeZoneKeys(engine::RegistryTree& tree, const SourceRoot& root) {
   auto zone = PlainText(root.ReadLine("/etc/timezone"));
+  std::string source = "/etc/timezone";
   if (!zone) {
     const auto target = root.ReadLink("/etc/localtime");
     if (target) zone = ZoneOfLinkTarget(*target);
+    source = "the /etc/localtime link";
   }
-  if (!zone) return;
+  if (!zone) {
+    NoteNoValue(kTimeZoneKey, "StandardName",
+                root.WhyUnread("/etc/timezone") + ", and /etc/localtime is no link into a zone folder");
+    return;
+  }
+  NoteValue(kTimeZoneKey, "StandardName", source);
   tree.AddKey(kTimeZoneKey).SetText("StandardName", *zone);
 }
 

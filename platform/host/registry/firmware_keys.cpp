@@ -31,10 +31,22 @@ std::optional<std::string> ShortBiosDate(std::string_view dmiDate) {
 }
 
 void AddFirmwareKeys(engine::RegistryTree& tree, const SourceRoot& root) {
-  const auto vendor = PlainText(root.ReadLine("/sys/class/dmi/id/bios_vendor"));
-  const auto version = PlainText(root.ReadLine("/sys/class/dmi/id/bios_version"));
-  const auto dateText = PlainText(root.ReadLine("/sys/class/dmi/id/bios_date"));
+  constexpr std::string_view kVendor = "/sys/class/dmi/id/bios_vendor";
+  constexpr std::string_view kVersion = "/sys/class/dmi/id/bios_version";
+  constexpr std::string_view kDate = "/sys/class/dmi/id/bios_date";
+  const auto vendor = PlainText(root.ReadLine(kVendor));
+  const auto version = PlainText(root.ReadLine(kVersion));
+  const auto dateText = PlainText(root.ReadLine(kDate));
   const auto date = dateText ? ShortBiosDate(*dateText) : std::nullopt;
+  if (version)
+    NoteValue(kSystemKey, "SystemBiosVersion", std::string(kVendor) + " and " + std::string(kVersion));
+  else
+    NoteNoValue(kSystemKey, "SystemBiosVersion", root.WhyUnread(kVersion));
+  if (date)
+    NoteValue(kSystemKey, "SystemBiosDate", std::string(kDate));
+  else
+    NoteNoValue(kSystemKey, "SystemBiosDate",
+                dateText ? std::string(kDate) + " holds \"" + *dateText + "\", no MM/DD/YYYY date" : root.WhyUnread(kDate));
   if (!version && !date) return;
   auto& key = tree.AddKey(kSystemKey);
   if (version) key.SetMultiText("SystemBiosVersion", {vendor ? *vendor + " - " + *version : *version});

@@ -1,6 +1,10 @@
 #include "platform/host/registry/host_registry_view.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
+
+#include "platform/host/source_notes.h"
 
 #include "platform/registry_engine/ansi_case.h"
 #include "platform/host/registry/registry_areas.h"
@@ -60,9 +64,13 @@ void HostRegistryView::ReadArea(Area& area) {
   // A source that cannot be taken in (a name the registry refuses, memory
   // running out) leaves the area with what it had added; the call that
   // reached it goes on and answers from the tree as it is.
+  // The cause is noted for the report of sources.
   try {
     area.reader(*this);
+  } catch (const std::exception& failure) {
+    NoteMissing(AreaFailureFact(area.name), failure.what());
   } catch (...) {
+    NoteMissing(AreaFailureFact(area.name), "a failure of no known kind");
   }
   area.time = std::chrono::steady_clock::now() - start;
 }
@@ -118,6 +126,10 @@ LONG HostRegistryView::RegEnumValueA(HKEY key, DWORD index, char* valueName, DWO
                                      DWORD* type, BYTE* data, DWORD* dataSize) {
   if (key == HKEY_LOCAL_MACHINE) ReadAllAreas();
   return RegistryEngine::RegEnumValueA(key, index, valueName, valueNameSize, reserved, type, data, dataSize);
+}
+
+std::string HostRegistryView::AreaFailureFact(std::string_view area) {
+  return "registry area " + std::string(area);
 }
 
 std::vector<HostRegistryView::AreaCost> HostRegistryView::Costs() const {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,9 @@ class HostRegistryView final : public engine::RegistryEngine {
     std::chrono::nanoseconds time{};
   };
   std::vector<AreaCost> Costs() const;
+
+  // The fact under which an area that failed part-way notes its cause.
+  static std::string AreaFailureFact(std::string_view area);
 
  private:
   struct Reach {

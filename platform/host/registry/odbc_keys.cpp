@@ -44,8 +44,11 @@ void AddOdbcKeys(engine::RegistryTree& tree, const SourceRoot& root) {
     // A regular file, or a link to one: something the linker can load.
     if (!root.ReadFile(path, 1)) continue;
     tree.AddKey(kOdbcFileListKey).SetText("ODBC32.DLL", PlatformPath(path));
+    NoteValue(kOdbcFileListKey, "ODBC32.DLL", path);
     return;
   }
+  NoteNoValue(kOdbcFileListKey, "ODBC32.DLL",
+              std::string(kDriverManager) + " (the unixODBC driver manager) is in none of the library folders");
 }
 
 }  // namespace platform::host

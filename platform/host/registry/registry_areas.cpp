@@ -1,5 +1,6 @@
 #include "platform/host/registry/registry_areas.h"
 
+#include "platform/host/source_notes.h"
 #include "platform/registry_engine/ansi_case.h"
 
 namespace platform::host {
@@ -38,6 +39,14 @@ bool KeyMatches(std::string_view pattern, std::string_view key) {
 }  // namespace
 
 std::span<const AbsentValue> ValuesAbsentOnLinux() { return kAbsent; }
+
+void NoteValue(std::string_view key, std::string_view value, std::string source) {
+  NoteSource(RegistryFact(key, value), std::move(source));
+}
+
+void NoteNoValue(std::string_view key, std::string_view value, std::string why) {
+  NoteMissing(RegistryFact(key, value), std::move(why));
+}
 
 const AbsentValue* FindAbsentValue(std::string_view key, std::string_view value) {
   for (const AbsentValue& absent : kAbsent)

@@ -53,6 +53,16 @@ std::span<const AbsentValue> ValuesAbsentOnLinux();
 // them; null when the value is not absent on Linux as such.
 const AbsentValue* FindAbsentValue(std::string_view key, std::string_view value);
 
+// Notes for the report of sources (source_notes.h): a value of an area came
+// from `source`, or is absent, and why.
+void NoteValue(std::string_view key, std::string_view value, std::string source);
+void NoteNoValue(std::string_view key, std::string_view value, std::string why);
+
+// The display adapter's key, named after its driver, as the notes name it.
+inline constexpr std::string_view kAdapterKeyNote = "System\\CurrentControlSet\\Services\\*\\Device0";
+// The sound adapter's key, wherever the search finds it, as the notes name it.
+inline constexpr std::string_view kSoundKeyNote = "SYSTEM\\CurrentControlSet\\Enum\\*";
+
 // --- Computer name and time zone (computer_keys.cpp).
 
 // "ComputerName" under ...\ComputerName\ActiveComputerName: the host name

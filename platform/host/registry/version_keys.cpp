@@ -61,11 +61,23 @@ std::optional<std::string> DistributionName(std::string_view osRelease) {
 }
 
 void AddVersionKeys(engine::RegistryTree& tree, const SourceRoot& root) {
-  auto release = root.ReadFile("/etc/os-release", 64 * 1024);
-  if (!release) release = root.ReadFile("/usr/lib/os-release", 64 * 1024);
-  if (!release) return;
+  std::string source = "/etc/os-release";
+  auto release = root.ReadFile(source, 64 * 1024);
+  if (!release) {
+    source = "/usr/lib/os-release";
+    release = root.ReadFile(source, 64 * 1024);
+  }
+  if (!release) {
+    NoteNoValue(kCurrentVersionKey, "CurrentType",
+                root.WhyUnread("/etc/os-release") + ", and " + root.WhyUnread("/usr/lib/os-release"));
+    return;
+  }
   const auto name = DistributionName(*release);
-  if (!name) return;
+  if (!name) {
+    NoteNoValue(kCurrentVersionKey, "CurrentType", source + " names no distribution (PRETTY_NAME, NAME)");
+    return;
+  }
+  NoteValue(kCurrentVersionKey, "CurrentType", source);
   tree.AddKey(kCurrentVersionKey).SetText("CurrentType", *name);
 }
 

@@ -45,6 +45,7 @@ bool IsKeyName(std::string_view name) {
 }  // namespace
 
 void AddSoundKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names) {
+  bool named = false;
   for (const auto& name : CardsInNumberOrder(root, "/sys/class/sound")) {
     const auto device = ResolvedPath(root, "/sys/class/sound/" + name + "/device");
     if (!device) continue;
@@ -53,7 +54,12 @@ void AddSoundKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceName
     auto& key = tree.AddKey(std::string(kEnumKey) + "\\" + sound->key);
     key.SetText("FunctionDesc", "Audio");
     if (sound->name) key.SetText("DeviceDesc", sound->name->Full());
+    if (!named && sound->name)
+      NoteValue(kSoundKeyNote, "DeviceDesc", "/sys/class/sound/" + name + ", named from the PCI or USB ID database");
+    named = named || sound->name.has_value();
   }
+  if (!named)
+    NoteNoValue(kSoundKeyNote, "DeviceDesc", "/sys/class/sound has no card on a PCI or USB device the ID databases name");
 }
 
 }  // namespace platform::host
