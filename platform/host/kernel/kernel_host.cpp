@@ -9,12 +9,15 @@
 #include <cerrno>
 #include <cstdint>
 #include <map>
+#include <cstring>
 #include <optional>
+#include <string>
 
 #include "platform/host/host_services.h"
 #include "platform/host/kernel/last_error.h"
 #include "platform/host/kernel/priority_model.h"
 #include "platform/host/kernel/wake_lateness.h"
+#include "platform/host/source_notes.h"
 
 namespace platform {
 namespace {
@@ -31,7 +34,10 @@ constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 
 std::int64_t MonotonicNanoseconds() {
   timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  // It cannot fail for this clock on Linux; should it, the cause is noted
+  // for the report of sources and the counter reads 0.
+  if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0)
+    host::NoteMissing("QueryPerformanceCounter", std::string("CLOCK_MONOTONIC: ") + std::strerror(errno));
   return std::int64_t{ts.tv_sec} * kNanosecondsPerSecond + ts.tv_nsec;
 }
 
@@ -335,7 +341,9 @@ class HostKernelServices final : public KernelServices {
   // priorities, else the floor RLIMIT_NICE allows, never above the current.
   static int LowestNiceAllowed(int current) {
     if (setpriority(PRIO_PROCESS, 0, -20) == 0) {
-      setpriority(PRIO_PROCESS, 0, current);
+      if (setpriority(PRIO_PROCESS, 0, current) != 0)
+        host::NoteMissing("SetPriorityClass", "putting the niceness back to " + std::to_string(current) +
+                                                  " failed: " + std::strerror(errno));
       return -20;
     }
     rlimit limit{};
