@@ -95,7 +95,6 @@ in_root 120 apt-get update -qq >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; d
 # The package's dependencies first, so that the file lists before and after
 # differ by the package alone.
 cp "$deb" "$root/tmp/"
-package=/tmp/$(basename "$deb")
 needs=$(dpkg-deb -f "$deb" Depends)", "$(dpkg-deb -f "$deb" Recommends)
 in_root 300 apt-get satisfy -y -qq "$needs" >>"$work/apt.log" 2>&1 || {
   tail -n 20 "$work/apt.log"
@@ -111,11 +110,14 @@ file_list() {
     -o -path /var/cache/ldconfig -o -path '/var/lib/dpkg/status*' -o -path /var/lib/dpkg/available \
     -o -path '/var/lib/dpkg/lock*' -o -path /var/lib/dpkg/triggers \) -prune -o -printf '%y %p\n' | sort
 }
+# The node exporter's folder, as its package makes it: the metrics service
+# writes into it.
+mkdir -p "$root/var/lib/prometheus/node-exporter"
 file_list >"$work/before"
 
-in_root 120 apt-get install -y -qq "$package" >"$work/install.log" 2>&1 || {
+in_root 120 sh -c "cd /tmp && apt-get install -y -qq ./$(basename "$deb")" >"$work/install.log" 2>&1 || {
   cat "$work/install.log"
-  die "apt-get install $package failed"
+  die "apt-get install ./$(basename "$deb") failed"
 }
 echo "ok: apt-get install ./$(basename "$deb") ($(elapsed))"
 for file in /usr/bin/velmar /usr/bin/sysinfo-report /usr/share/applications/velmar.desktop \
@@ -168,6 +170,16 @@ velmar_pid=""
 kill "$xvfb_pid" 2>/dev/null
 wait "$xvfb_pid" 2>/dev/null
 xvfb_pid=""
+
+# What a run of the metrics service leaves: the file in the exporter's
+# folder, written by the installed program, and the state folder systemd
+# makes for the service's user. Purging removes both.
+in_root 60 /usr/bin/sysinfo-report --openmetrics --output /var/lib/prometheus/node-exporter/velmar.prom ||
+  fail "the installed sysinfo-report cannot write the exporter's file"
+grep -q '^velmar_machine_info{' "$root/var/lib/prometheus/node-exporter/velmar.prom" 2>/dev/null ||
+  fail "the exporter's file holds no metrics"
+mkdir -p "$root/var/lib/private/velmar"
+ln -s private/velmar "$root/var/lib/velmar"
 
 in_root 120 apt-get purge -y -qq velmar >"$work/purge.log" 2>&1 || {
   cat "$work/purge.log"
