@@ -1,5 +1,6 @@
 #include "platform/runtime/date_time.h"
 
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -12,41 +13,11 @@ constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
 // Days from 1 January 1970 back to day 0, 30 December 1899.
 constexpr std::int64_t kDaysFrom1970 = 25'569;
 
-bool IsLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(std::int64_t year, int month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// Days since 1 January 1970 of a proleptic Gregorian date, counted in whole
-// 400-year cycles of 146,097 days from 1 March of year 0.
-std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
-  year -= month <= 2 ? 1 : 0;
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const std::int64_t yearOfEra = year - era * 400;
-  const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146'097 + dayOfEra - 719'468;
-}
-
-struct CivilDate {
-  std::int64_t year;
-  int month;
-  int day;
-};
-
-// The inverse of DaysFromCivil.
-CivilDate CivilFromDays(std::int64_t days) {
-  days += 719'468;
-  const std::int64_t era = (days >= 0 ? days : days - 146'096) / 146'097;
-  const std::int64_t dayOfEra = days - era * 146'097;
-  const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 = March
-  const int day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
-  const int month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-  return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
+// Days since 1 January 1970 of a date of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(int year, int month, int day) {
+  const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                                         std::chrono::day(static_cast<unsigned>(day))};
+  return std::chrono::sys_days(date).time_since_epoch().count();
 }
 
 [[noreturn]] void Invalid(const std::string& what) { throw EConvertError(what); }
@@ -54,7 +25,12 @@ CivilDate CivilFromDays(std::int64_t days) {
 }  // namespace
 
 TDateTime EncodeDate(int year, int month, int day) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+  const bool exists = year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
+                      std::chrono::year_month_day{std::chrono::year(year),
+                                                  std::chrono::month(static_cast<unsigned>(month)),
+                                                  std::chrono::day(static_cast<unsigned>(day))}
+                          .ok();
+  if (!exists)
     Invalid("invalid date " + std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day));
   return static_cast<TDateTime>(DaysFromCivil(year, month, day) + kDaysFrom1970);
 }
@@ -86,15 +62,13 @@ DateTimeParts DecodeDateTime(TDateTime value) {
     day += value >= 0 ? 1 : -1;
     if (day > kLastDay || day < kFirstDay) Invalid("invalid date-time value " + std::to_string(value));
   }
-  const std::int64_t daysFrom1970 = day - kDaysFrom1970;
-  const CivilDate date = CivilFromDays(daysFrom1970);
-  // 1 January 1970 was a Thursday (4 counting from Monday as 1).
-  const std::int64_t weekday = ((daysFrom1970 + 3) % 7 + 7) % 7;  // 0 = Monday
+  const std::chrono::sys_days days{std::chrono::days(day - kDaysFrom1970)};
+  const std::chrono::year_month_day date(days);
   DateTimeParts parts{};
-  parts.year = static_cast<int>(date.year);
-  parts.month = date.month;
-  parts.day = date.day;
-  parts.dayOfWeek = static_cast<int>(weekday) + 1;
+  parts.year = static_cast<int>(date.year());
+  parts.month = static_cast<int>(static_cast<unsigned>(date.month()));
+  parts.day = static_cast<int>(static_cast<unsigned>(date.day()));
+  parts.dayOfWeek = static_cast<int>(std::chrono::weekday(days).iso_encoding());  // 1 = Monday
   parts.hour = static_cast<int>(millisecondOfDay / 3'600'000);
   parts.minute = static_cast<int>(millisecondOfDay / 60'000 % 60);
   parts.second = static_cast<int>(millisecondOfDay / 1000 % 60);
