@@ -2,11 +2,15 @@
 # This machine's metrics travel the way they do in use: sysinfo-report
 # writes them into a folder, the node exporter's textfile collector serves
 # that folder on a loopback port, a Prometheus server scrapes the exporter,
-# and its query API returns every processor's core clock as written.
+# and its query API returns every processor's core clock as written. Then
+# the file is replaced by that of a scripted machine whose names hold
+# quotes, backslashes, line feeds and bytes that are not UTF-8 (written by a
+# unit test), and the names reach the query API as they were written.
 #
-# usage: prometheus_scrape_e2e.sh SYSINFO_REPORT
+# usage: prometheus_scrape_e2e.sh SYSINFO_REPORT UNIT_TESTS
 set -u
 report=$1
+unit_tests=$2
 for tool in prometheus prometheus-node-exporter curl ss; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/setup installs it)"; exit 77; }
 done
@@ -111,4 +115,32 @@ while read -r cpu value; do
   }
 done < <(sed -n 's/^velmar_cpu_core_clock_hertz{cpu="\([0-9]*\)"} \(.*\)$/\1 \2/p' "$work/textfile/velmar.prom")
 [ "$failures" -eq 0 ] && echo "ok: the query API returns the core clock of all $written processors as written"
+
+# The hostile names, put in place as --output does it.
+mkdir "$work/samples"
+VELMAR_OPENMETRICS_SAMPLES=$work/samples timeout 60 "$unit_tests" \
+  --gtest_filter='OpenMetricsTest.WritesSamplesForTheRealParser' >"$work/unit.log" 2>&1 ||
+  die "the unit test did not write its samples"
+cp "$work/samples/hostile.prom" "$work/textfile/.hostile"
+mv -f "$work/textfile/.hostile" "$work/textfile/velmar.prom"
+# In the query API's JSON: the host name HOST-"Q"\, and the adapter with its
+# line feeds and the bytes FF FE read as the characters U+00FF U+00FE.
+host='"hostname":"HOST-\"Q\"\\"'
+adapter='"network_adapter":"Card of HOST-\"Q\"\\ at '$'\xc3\xbf\xc3\xbe''\n} 1\n# TYPE x counter"'
+query="http://127.0.0.1:$prometheus_port/api/v1/query?query=velmar_machine_info"
+for _ in $(seq 100); do
+  answer=$(curl -fsS "$query" 2>/dev/null)
+  grep -qF "$host" <<<"$answer" && break
+  sleep 0.2
+done
+if grep -qF "$host" <<<"$answer" && grep -qF "$adapter" <<<"$answer"; then
+  echo "ok: the hostile names reach the query API as written"
+else
+  echo "FAIL: the hostile names are not in the query API's answer: $answer"
+  failures=$((failures + 1))
+fi
+grep -q '^node_textfile_scrape_error 0$' <<<"$(curl -fsS "http://127.0.0.1:$exporter_port/metrics")" || {
+  echo "FAIL: the textfile collector could not read the hostile file"
+  failures=$((failures + 1))
+}
 [ "$failures" -eq 0 ]
