@@ -189,7 +189,9 @@ std::optional<std::vector<BYTE>> ReadVersionResource(const ByteSource& image) {
   if (!reader.U32AtRva(dataEntry, dataRva) || !reader.U32AtRva(dataEntry + 4, dataSize) ||
       !reader.U16AtRva(dataRva, blockLength))
     return std::nullopt;
-  if (blockLength > dataSize) return std::nullopt;
+  // The whole of the data the entry claims lies in one section of the file,
+  // and the block within it.
+  if (blockLength > dataSize || !reader.Holds(dataRva, dataSize)) return std::nullopt;
 
   std::vector<BYTE> block(blockLength);
   if (!reader.BytesAtRva(dataRva, block) || !IsVersionInfoBlock(block)) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ struct Damage {
   void (*apply)(std::vector<BYTE>&);
 };
 
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.what; }
+
 class DamagedImageTest : public VersionResourceTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(DamagedImageTest, GivesNoVersion) {
@@ -84,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"empty language directory", [](std::vector<BYTE>& b) { Put16(b, 0x230 + 14, 0); }},
         Damage{"data outside the image", [](std::vector<BYTE>& b) { Put32(b, 0x248, 0xFFFFFFF0); }},
         Damage{"data longer than its resource", [](std::vector<BYTE>& b) { Put32(b, 0x248 + 4, 40); }},
+        // The block itself fits; the data the entry claims runs one byte past the section.
+        Damage{"data past the end of its section", [](std::vector<BYTE>& b) { Put32(b, 0x248 + 4, 0x200 - 0x58 + 1); }},
         Damage{"block longer than the section", [](std::vector<BYTE>& b) { Put16(b, 0x258, 0xFFFF); }},
         Damage{"block shorter than its header", [](std::vector<BYTE>& b) { Put16(b, 0x258, 20); }},
         Damage{"wrong key", [](std::vector<BYTE>& b) { b[0x258 + 6] = 'X'; }},
