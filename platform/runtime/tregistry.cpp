@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/little_endian.h"
+
 namespace platform {
 namespace {
 
@@ -90,9 +92,7 @@ std::int32_t TRegistry::ReadInteger(const std::string& name) const {
     FailedToGetData(name);
   if (type != REG_DWORD) InvalidDataType(name);
   // A REG_DWORD shorter than 4 bytes leaves the rest of the number zero.
-  const std::uint32_t value = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
-                              std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
-  return static_cast<std::int32_t>(value);
+  return static_cast<std::int32_t>(ReadLittleEndian<std::uint32_t>(bytes));
 }
 
 int TRegistry::ReadBinaryData(const std::string& name, void* buffer, int capacity) const {

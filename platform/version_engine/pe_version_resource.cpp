@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/little_endian.h"
 #include "platform/version_engine/version_block.h"
 
 namespace platform::engine {
@@ -31,14 +32,14 @@ class ImageReader {
   bool U16(std::uint64_t offset, std::uint16_t& value) const {
     BYTE b[2];
     if (!image_.ReadAt(offset, b, sizeof b)) return false;
-    value = static_cast<std::uint16_t>(b[0] | b[1] << 8);
+    value = ReadLittleEndian<std::uint16_t>(b);
     return true;
   }
 
   bool U32(std::uint64_t offset, std::uint32_t& value) const {
     BYTE b[4];
     if (!image_.ReadAt(offset, b, sizeof b)) return false;
-    value = std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+    value = ReadLittleEndian<std::uint32_t>(b);
     return true;
   }
 

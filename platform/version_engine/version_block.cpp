@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/little_endian.h"
+
 namespace platform::engine {
 namespace {
 
@@ -12,11 +14,8 @@ constexpr std::size_t kKeyAt = 6;
 constexpr std::size_t kValueAt = 40;
 constexpr std::size_t kHeaderSize = kKeyAt + sizeof kKey * 2;
 
-std::uint16_t U16(const BYTE* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
-
-std::uint32_t U32(const BYTE* at) {
-  return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
-}
+std::uint16_t U16(const BYTE* at) { return ReadLittleEndian<std::uint16_t>(at); }
+std::uint32_t U32(const BYTE* at) { return ReadLittleEndian<std::uint32_t>(at); }
 
 // The key, read within `length` bytes.
 bool HasVersionKey(const BYTE* block, std::size_t length) {
