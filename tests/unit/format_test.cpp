@@ -129,6 +129,10 @@ TEST_F(FormatTest, DateTimeTextIsTheShortDateAndUnlessMidnightTheLongTime) {
       // Midnight to the second: the milliseconds do not count.
       {"M/d/yyyy", "h:mm:ss tt", kTuesday + EncodeTime(0, 0, 0, 400), "3/5/2024"},
       {"M/d/yyyy", "h:mm:ss tt", kTuesday + EncodeTime(0, 0, 1, 0), "3/5/2024 12:00:01 AM"},
+      // The twelve-hour clock: noon is 12 PM, half past midnight 12:30 AM, never 0.
+      {"M/d/yyyy", "h:mm:ss tt", kTuesday + EncodeTime(12, 0, 0, 0), "3/5/2024 12:00:00 PM"},
+      {"M/d/yyyy", "h:mm:ss tt", kTuesday + EncodeTime(0, 30, 0, 0), "3/5/2024 12:30:00 AM"},
+      {"M/d/yyyy", "hh:mm tt", kTuesday + EncodeTime(12, 59, 0, 0), "3/5/2024 12:59 PM"},
       // Taken to the millisecond first: this is the next midnight.
       {"M/d/yyyy", "h:mm:ss tt", kTuesday + 0.99999999999, "3/6/2024"},
       {"dd.MM.yyyy", "HH:mm:ss", kTuesday + EncodeTime(9, 5, 3, 999), "05.03.2024 09:05:03"},
