@@ -2,12 +2,14 @@
 // dependent multiplications on each processor: within 5 %, and never the
 // time-stamp counter's rate where the cores run at another clock.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cmath>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "platform/kernel.h"
 #include "tests/host/multiplication_chain.h"
 #include "tests/host/shell.h"
 
@@ -66,6 +68,41 @@ TEST(CoreClockHost, EachProcessorsCoreClockAgreesWithAMultiplicationChainAndIsNo
     if (disagreements.empty()) break;
   }
   for (const auto& [cpu, text] : disagreements) ADD_FAILURE() << "processor " << cpu << ": " << text;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace platform;
+
+// The thread pinned through the platform's calls runs where it was pinned,
+// and gets back every processor it had, also beyond the 32 a mask can name.
+TEST(CoreClockHost, PinningRunsTheThreadThereAndGivesItsProcessorsBack) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  DWORD_PTR processMask = 0;
+  DWORD_PTR systemMask = 0;
+  ASSERT_NE(GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask), 0);
+  ASSERT_NE(processMask, 0u);
+  EXPECT_EQ(processMask & ~systemMask, 0u);
+  for (unsigned cpu = 0; cpu < 32; ++cpu) {
+    if ((processMask & (DWORD_PTR{1} << cpu)) == 0) continue;
+    const DWORD_PTR previous = SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR{1} << cpu);
+    ASSERT_EQ(previous, processMask) << cpu;
+    EXPECT_EQ(GetCurrentProcessorNumber(), cpu);
+    EXPECT_EQ(static_cast<unsigned>(sched_getcpu()), cpu);
+    ASSERT_EQ(SetThreadAffinityMask(GetCurrentThread(), previous), DWORD_PTR{1} << cpu);
+    cpu_set_t after;
+    ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+    EXPECT_TRUE(CPU_EQUAL(&before, &after)) << "after processor " << cpu;
+  }
+  // A processor the process may not use, and no processor at all, fail.
+  EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), 0), 0u);
+  if (processMask != ~DWORD_PTR{0}) {
+    EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), ~processMask), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
 }
 
 }  // namespace

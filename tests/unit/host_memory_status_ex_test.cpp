@@ -1,0 +1,66 @@
+// GlobalMemoryStatusEx over recorded machines: the figures GlobalMemoryStatus
+// reports, in full 64-bit bytes where the 32-bit record shows its overflow.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/host/kernel/system_reader.h"
+#include "platform/host/source_root.h"
+
+namespace {
+
+using namespace platform;
+using namespace platform::host;
+
+constexpr std::uint64_t kKiB = 1024;
+
+SystemReader ReaderOf(const std::string& tree) {
+  const SourceRoot root(std::string(VELMAR_FIXTURES) + "/" + tree);
+  return SystemReader(root, [] {
+    DirectFacts facts;
+    facts.pageSize = 4096;
+    return facts;
+  });
+}
+
+TEST(MemoryStatusEx, GivesTheFiguresInFullWhereTheThirtyTwoBitRecordOverflows) {
+  SystemReader reader = ReaderOf("machines/laptop-intel");
+  MEMORYSTATUSEX ex{};
+  ex.dwLength = sizeof ex;
+  ASSERT_EQ(reader.GlobalMemoryStatusEx(&ex), 1);
+  MEMORYSTATUS status{};
+  status.dwLength = sizeof status;
+  reader.GlobalMemoryStatus(&status);
+
+  // /proc/meminfo of the laptop: 16 GB, heuristic overcommit.
+  EXPECT_EQ(ex.ullTotalPhys, 16'089'436 * kKiB);
+  EXPECT_EQ(ex.ullAvailPhys, 11'203'344 * kKiB);
+  EXPECT_EQ(ex.ullTotalPageFile, (16'089'436 + 2'097'148) * kKiB);
+  EXPECT_EQ(ex.ullAvailPageFile, (16'089'436 + 2'097'148 - 9'876'544) * kKiB);
+  EXPECT_EQ(ex.dwMemoryLoad, status.dwMemoryLoad);
+  EXPECT_EQ(ex.ullAvailExtendedVirtual, 0u);
+  EXPECT_EQ(status.dwTotalPhys, 0xFFFF'FFFFu);
+  EXPECT_EQ(status.dwAvailPhys, 0xFFFF'FFFFu);
+}
+
+TEST(MemoryStatusEx, FailsOnARecordOfAnotherSizeAndReadsZeroWithoutSources) {
+  SystemReader reader = ReaderOf("machines/laptop-intel");
+  MEMORYSTATUSEX ex{};
+  ex.dwLength = sizeof(MEMORYSTATUS);
+  ex.ullTotalPhys = 7;
+  EXPECT_EQ(reader.GlobalMemoryStatusEx(&ex), 0);
+  EXPECT_EQ(reader.GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(ex.ullTotalPhys, 7u);
+  EXPECT_EQ(reader.GlobalMemoryStatusEx(nullptr), 0);
+
+  SystemReader empty = ReaderOf("cpufreq/no-sysfs");
+  MEMORYSTATUSEX none{};
+  none.dwLength = sizeof none;
+  none.ullTotalPhys = 7;
+  ASSERT_EQ(empty.GlobalMemoryStatusEx(&none), 1);
+  EXPECT_EQ(none.ullTotalPhys, 0u);
+  EXPECT_EQ(none.ullAvailPageFile, 0u);
+  EXPECT_EQ(none.dwMemoryLoad, 0u);
+}
+
+}  // namespace
