@@ -479,6 +479,26 @@ TEST_F(HostPrintersWithoutServer, AServerThatAnswersSlowlyWithoutEndOrTooMuchIsG
   }
 }
 
+TEST_F(HostPrintersWithoutServer, AQueueWhoseNameHoldsAControlCharacterIsNoQueue) {
+  ASSERT_FALSE(folder_.path().empty());
+  std::string ipp = {2, 0, 0, 0, 0, 0, 0, 1, 1};
+  ipp += IppAttribute(0x47, "attributes-charset", "utf-8");
+  for (const char* name : {"office", "lab\nbreak: injected", "zebra\x1b]0;owned\x07", "hall"})
+    ipp += '\x04' + IppAttribute(0x42, "printer-name", name) + IppAttribute(0x45, "device-uri", "file:///dev/null");
+  ipp += '\x03';
+  const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " +
+                               std::to_string(ipp.size()) + "\r\n\r\n" + ipp;
+  const fs::path socketPath = folder_.path() / "scripted.sock";
+  ScriptedServer server(socketPath, [&](int fd, const std::atomic<bool>&) { SendAll(fd, response); });
+  ASSERT_TRUE(server.ok());
+  FreshSpooler fresh(socketPath.string());
+  std::vector<PRINTER_INFO> printers;
+  ASSERT_TRUE(fresh.spooler.EnumPrintersA(printers));
+  std::vector<std::string> names;
+  for (const auto& printer : printers) names.push_back(printer.pPrinterName);
+  EXPECT_EQ(names, (std::vector<std::string>{"office", "hall"}));
+}
+
 TEST(HostPrintersMany, FiveHundredQueuesAreListedWithinTheQueryAndTheirDefaultFound) {
   if (::access(kCupsd, X_OK) != 0) GTEST_SKIP() << kCupsd << " is not installed (package cups-daemon)";
   OwnCupsServer server(500);

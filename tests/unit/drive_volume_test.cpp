@@ -13,6 +13,7 @@
 #include "platform/drives.h"
 #include "platform/fake/fake_machine.h"
 #include "platform/host/drives/drive_services.h"
+#include "platform/host/drives/drive_volume.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "tests/unit/temporary_tree.h"
 
@@ -53,6 +54,10 @@ const VolumeCase kCases[] = {
     {"EmptyMountTable", Table::Written, "", std::nullopt},
     {"BrokenLines", Table::Written, "1 0 8:1 / /\n- ext4\n", std::nullopt},
     {"NoMountTable", Table::Missing, "", std::nullopt},
+    // A kind whose mount-table escapes decode to a line end or an escape
+    // is no file system's name.
+    {"KindWithALineEnd", Table::Written, "1 0 8:1 / / rw - ext4\\012break /dev/sda1 rw\n", std::nullopt},
+    {"KindWithAnEscape", Table::Written, "1 0 8:1 / / rw - ext4\\033[2J /dev/sda1 rw\n", std::nullopt},
     {"MountTableIsNoFile", Table::Folder, "", std::nullopt},
 };
 
@@ -116,5 +121,36 @@ TEST_P(HostVolume, TheComponentShowsAQuestionMarkForAKindNotRead) {
 
 INSTANTIATE_TEST_SUITE_P(MountTables, HostVolume, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<VolumeCase>& param) { return std::string(param.param.name); });
+
+// The label of a volume from its /dev/disk/by-label link, decoded; one that
+// decodes to a control character is no label. The links lead to a block
+// device of this machine, as the tree cannot make one.
+TEST(HostVolumeLabel, ALabelWithAControlCharacterIsNone) {
+  std::string device;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev"))
+    if (entry.is_block_file()) {
+      device = entry.path().string();
+      break;
+    }
+  if (device.empty()) GTEST_SKIP() << "this machine has no block device to link to";
+  const struct {
+    const char* link;
+    const char* label;
+  } cases[] = {
+      {"DATA\\x20DISK", "DATA DISK"},
+      {"DATA\\x0abreak:\\x20injected", ""},
+      {"\\x1b]0;owned\\x07", ""},
+  };
+  for (const auto& c : cases) {
+    velmar::testing::TemporaryTree tree;
+    ASSERT_TRUE(tree.ok());
+    tree.Folder("/dev/disk/by-label");
+    std::filesystem::create_symlink(device, tree.Root() + "/dev/sdz1");
+    std::filesystem::create_symlink(device, tree.Root() + "/dev/disk/by-label/" + c.link);
+    host::MountEntry mount;
+    mount.source = "/dev/sdz1";
+    EXPECT_EQ(host::IdentifyVolume(mount, host::SourceRoot(tree.Root())).label, c.label) << c.link;
+  }
+}
 
 }  // namespace

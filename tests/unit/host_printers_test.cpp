@@ -45,6 +45,9 @@ TEST(HostPrinterPorts, DeviceUrisLoseTheirUserInformation) {
       {"ipp://host/printers/x?user=bob@example", ""},
       {"", ""},
       {"ipp://@host/p", "ipp://host/p"},
+      // Nor does a URI with a control character.
+      {"ipp://host/p\nbreak: injected", ""},
+      {"file:///dev/\x1b[2Jnull", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(PortOfDeviceUri(c.uri), c.port) << c.uri;
 }

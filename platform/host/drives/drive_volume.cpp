@@ -6,6 +6,8 @@
 
 #include <cctype>
 
+#include "platform/host/registry/fact_text.h"
+
 namespace platform::host {
 namespace {
 
@@ -87,14 +89,19 @@ VolumeIdentity IdentifyVolume(const MountEntry& mount, const SourceRoot& root) {
   VolumeIdentity identity;
   const std::optional<dev_t> device = SourceDevice(mount, root);
   if (!device) return identity;
-  if (auto label = LinkTo(root.PathOf("/dev/disk/by-label"), *device)) identity.label = std::move(*label);
+  // A label with a control character once decoded is no label a volume
+  // holds: none.
+  if (auto label = LinkTo(root.PathOf("/dev/disk/by-label"), *device); label && IsPlainText(*label))
+    identity.label = std::move(*label);
   if (auto uuid = LinkTo(root.PathOf("/dev/disk/by-uuid"), *device)) identity.serial = SerialFromIdentifier(*uuid);
   return identity;
 }
 
 std::optional<std::string> ReportedFileSystemName(const MountEntry& mount) {
   std::string_view kind = mount.fileSystem;
-  if (kind.empty()) return std::nullopt;
+  // No file system's name holds a control character; one decoded from the
+  // mount table's escapes that does is no name.
+  if (kind.empty() || !IsPlainText(kind)) return std::nullopt;
   if (kind.substr(0, 5) == "fuse." && kind.size() > 5) kind.remove_prefix(5);
   std::string name;
   for (const char c : kind) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host/registry/fact_text.h"
 #include "platform/host/source_notes.h"
 #include <vector>
 
@@ -31,6 +32,12 @@ std::optional<std::string> EffectiveUserName() {
     if (error != 0 || found == nullptr || found->pw_name == nullptr) {
       NoteMissing("GetUserNameA", error != 0 ? "the user database: " + std::string(std::strerror(error))
                                              : "the user database has no entry for user id " + std::to_string(user));
+      return std::nullopt;
+    }
+    // A name with a control character is no account name: no name at all.
+    if (!IsPlainText(found->pw_name)) {
+      NoteMissing("GetUserNameA", "the user database's name for user id " + std::to_string(user) +
+                                      " holds a control character");
       return std::nullopt;
     }
     NoteSource("GetUserNameA", "the user database (getpwuid_r) for user id " + std::to_string(user));

@@ -26,6 +26,7 @@
 
 #include "platform/host/printers/cups_source.h"
 #include "platform/host/printers/http_exchange.h"
+#include "platform/host/registry/fact_text.h"
 
 namespace platform::host {
 namespace {
@@ -63,8 +64,10 @@ std::vector<CupsQueue> QueuesOf(ipp_t* response) {
   std::vector<CupsQueue> queues;
   CupsQueue queue;
   bool inPrinter = false;
+  // A queue name with a control character is no name CUPS gives a queue:
+  // no queue.
   const auto finish = [&] {
-    if (inPrinter && !queue.name.empty()) queues.push_back(queue);
+    if (inPrinter && !queue.name.empty() && IsPlainText(queue.name)) queues.push_back(queue);
     queue = {};
     inPrinter = false;
   };
@@ -176,7 +179,7 @@ std::string DefaultDestination(const ExchangeClock::time_point& deadline) {
   httpSetTimeout(http.get(), kWaitSeconds, UntilDeadline, const_cast<ExchangeClock::time_point*>(&deadline));
   std::string name;
   if (cups_dest_t* destination = cupsGetNamedDest(http.get(), nullptr, nullptr)) {
-    if (destination->name != nullptr) name = destination->name;
+    if (destination->name != nullptr && IsPlainText(destination->name)) name = destination->name;
     cupsFreeDests(1, destination);
   }
   return name;

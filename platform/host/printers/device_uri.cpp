@@ -1,5 +1,7 @@
 #include "platform/host/printers/device_uri.h"
 
+#include "platform/host/registry/fact_text.h"
+
 namespace platform::host {
 namespace {
 
@@ -21,6 +23,7 @@ std::string WithoutUserInformation(std::string_view uri) {
 }  // namespace
 
 std::string PortOfDeviceUri(std::string_view uri) {
+  if (!IsPlainText(uri)) return {};  // a URI holds no control character
   const std::string stripped = WithoutUserInformation(uri);
   if (stripped.find('@') != std::string::npos) return {};
   std::string port;
