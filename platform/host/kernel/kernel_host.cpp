@@ -213,9 +213,12 @@ class HostKernelServices final : public KernelServices {
     // The mask a 32-bit program sees leaves out processors 32 and up, so the
     // thread's whole set is kept the first time, and setting the mask of
     // that set again puts all of it back.
+    // The set is kept for good, so that pins inside pins give back the same
+    // whole set; only where the process's first 32 processors are just the
+    // one pinned to does pinning to it give the whole set (the fastest of a
+    // measurement's sub-spans still holds there).
     if (book.original && mask == LowMaskOf(*book.original)) {
       if (sched_setaffinity(0, sizeof *book.original, &*book.original) != 0) return FailWith(ERROR_INVALID_PARAMETER);
-      book.original.reset();
     } else {
       if (sched_setaffinity(0, sizeof wanted, &wanted) != 0) return FailWith(ERROR_INVALID_PARAMETER);
       if (!book.original) book.original = current;
@@ -302,7 +305,7 @@ class HostKernelServices final : public KernelServices {
   };
 
   // The processors the thread had before SetThreadAffinityMask first changed
-  // them, until they are set again.
+  // them.
   struct AffinityBook {
     std::optional<cpu_set_t> original;
   };
