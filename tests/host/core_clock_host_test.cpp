@@ -97,6 +97,18 @@ TEST(CoreClockHost, PinningRunsTheThreadThereAndGivesItsProcessorsBack) {
     ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
     EXPECT_TRUE(CPU_EQUAL(&before, &after)) << "after processor " << cpu;
   }
+  // A pin inside a pin, as the report measures each processor: both given
+  // back leave the thread as it was.
+  const unsigned lowest = static_cast<unsigned>(__builtin_ctz(processMask));
+  const DWORD_PTR outer = SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR{1} << lowest);
+  const DWORD_PTR inner = SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR{1} << lowest);
+  EXPECT_EQ(inner, DWORD_PTR{1} << lowest);
+  SetThreadAffinityMask(GetCurrentThread(), inner);
+  SetThreadAffinityMask(GetCurrentThread(), outer);
+  cpu_set_t after;
+  ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+  EXPECT_TRUE(CPU_EQUAL(&before, &after)) << "after a pin inside a pin";
+
   // A processor the process may not use, and no processor at all, fail.
   EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), 0), 0u);
   if (processMask != ~DWORD_PTR{0}) {
