@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <random>
+#include <set>
+#include <string_view>
 
 #include "platform/fake/fake_machine.h"
+#include "sysinfo/property_table.h"
 #include "tests/unit/pe_test_image.h"
 
 namespace velmar::testing {
@@ -720,40 +723,30 @@ namespace {
 // A read that fails in a registry step: the step ends there.
 struct StepEnds {};
 
-constexpr const char* kTextProperties[] = {
-    "cmpName",       "cpuVendor",        "cpuVendorID", "osCSDVersion",     "osVersionName",     "osUser",
-    "osSerial",      "osRegOrg",         "osRegUser",   "osTimeZone",       "vidAdapter",        "vidDAC",
-    "vidChip",       "sndAdapter",       "sndWaveIn",   "sndWaveOut",       "sndMIDIIn",         "sndMIDIOut",
-    "sndAUX",        "sndMixer",         "prnName",     "monName",          "dskAvailableDisks", "biosName",
-    "biosCopyright", "biosExtendedInfo", "biosDate",    "biosVideoVersion", "biosVideoDate",     "drxVersion",
-    "netAdapter",    "dbODBCVersion",    "dbBDEVersion"};
+// What the model does not predict: the component's own properties, what is
+// measured at each read or taken from the clock, and the selected drive's
+// facts, which the disk tests cover. It predicts every other published
+// property, each starting as a new component has it.
+const std::set<std::string_view> kNotPredicted = {
+    "Name",          "Tag",          "About",          "cmpIPAddress",         "cpuSpeed",
+    "cmpLastBoot",   "cmpBootTime",  "dskMediaPresent", "dskFreeSpace",        "dskTotalSpace",
+    "dskCompressed", "dskFileSystem", "dskSerialNumber", "dskSectorsPerCluster", "dskBytesPerSector",
+    "dskTotalClusters", "dskVolumeLabel", "dskMediaType"};
 
-constexpr const char* kNumberProperties[] = {"cpuArchitecture",
-                                             "cpuType",
-                                             "cpuActiveMask",
-                                             "cpuNumber",
-                                             "cpuLevel",
-                                             "cpuRevision",
-                                             "osMajorVersion",
-                                             "osMinorVersion",
-                                             "osBuildNumber",
-                                             "osPlatformId",
-                                             "osMinApplicationAddress",
-                                             "osMaxApplicationAddress",
-                                             "vidMemory",
-                                             "vidHorzRes",
-                                             "vidVertRes",
-                                             "vidColorDepth",
-                                             "memTotalPhys",
-                                             "memFreePhys",
-                                             "memTotalVirtual",
-                                             "memFreeVirtual",
-                                             "memTotalPageFile",
-                                             "memFreePageFile",
-                                             "memMemUsage",
-                                             "memPageSize",
-                                             "memAllocationGranularity",
-                                             "dskDiskCount"};
+// A property's value on a new component: empty text, 0, False, or the
+// drive letter C that the constructor selects.
+std::string InitialText(sysinfo::PropertyType type) {
+  switch (type) {
+    case sysinfo::PropertyType::kComponentName:
+    case sysinfo::PropertyType::kString: return "";
+    case sysinfo::PropertyType::kBoolean: return "False";
+    case sysinfo::PropertyType::kChar: return "C";
+    case sysinfo::PropertyType::kInteger:
+    case sysinfo::PropertyType::kWord:
+    case sysinfo::PropertyType::kExtended: break;
+  }
+  return "0";
+}
 
 std::string Signed(DWORD value) { return std::to_string(static_cast<std::int32_t>(value)); }
 std::string Unsigned16(DWORD value) { return std::to_string(value & 0xFFFF); }
@@ -767,9 +760,8 @@ std::string UpToZero(const BYTE* bytes, std::size_t count) {
 class Prediction {
  public:
   explicit Prediction(const MachineScript& script) : s_(script) {
-    for (const char* name : kTextProperties) p_.properties[name] = "";
-    for (const char* name : kNumberProperties) p_.properties[name] = "0";
-    p_.properties["dskSign"] = "C";
+    for (const sysinfo::PublishedProperty& property : sysinfo::PublishedProperties())
+      if (kNotPredicted.count(property.name) == 0) p_.properties[std::string(property.name)] = InitialText(property.type);
   }
 
   PredictedSnapshot Run() {

@@ -14,6 +14,7 @@
 
 #include "platform/fake/fake_machine.h"
 #include "sysinfo/brisel_sys_info.h"
+#include "sysinfo/property_table.h"
 #include "tests/unit/snapshot_model.h"
 
 namespace {
@@ -72,73 +73,14 @@ std::string Shown(const std::vector<std::string>& texts) {
   return shown;
 }
 
-// Every property the prediction covers, as the component reads it.
+// Every published property as the component reads it, from the property
+// table, but those that measure or look up afresh at each read.
 std::map<std::string, std::string> PropertiesOf(const TBriselSysInfo& c) {
   std::map<std::string, std::string> p;
-#define VELMAR_TEXT(name) p[#name] = c.name();
-#define VELMAR_NUMBER(name) p[#name] = std::to_string(c.name());
-  VELMAR_TEXT(cmpName)
-  VELMAR_NUMBER(cpuArchitecture)
-  VELMAR_NUMBER(cpuType)
-  VELMAR_NUMBER(cpuActiveMask)
-  VELMAR_NUMBER(cpuNumber)
-  VELMAR_NUMBER(cpuLevel)
-  VELMAR_NUMBER(cpuRevision)
-  VELMAR_TEXT(cpuVendor)
-  VELMAR_TEXT(cpuVendorID)
-  VELMAR_NUMBER(osMajorVersion)
-  VELMAR_NUMBER(osMinorVersion)
-  VELMAR_NUMBER(osBuildNumber)
-  VELMAR_NUMBER(osPlatformId)
-  VELMAR_TEXT(osCSDVersion)
-  VELMAR_NUMBER(osMinApplicationAddress)
-  VELMAR_NUMBER(osMaxApplicationAddress)
-  VELMAR_TEXT(osVersionName)
-  VELMAR_TEXT(osUser)
-  VELMAR_TEXT(osSerial)
-  VELMAR_TEXT(osRegOrg)
-  VELMAR_TEXT(osRegUser)
-  VELMAR_TEXT(osTimeZone)
-  VELMAR_TEXT(vidAdapter)
-  VELMAR_TEXT(vidDAC)
-  VELMAR_TEXT(vidChip)
-  VELMAR_NUMBER(vidMemory)
-  VELMAR_NUMBER(vidHorzRes)
-  VELMAR_NUMBER(vidVertRes)
-  VELMAR_NUMBER(vidColorDepth)
-  VELMAR_TEXT(sndAdapter)
-  VELMAR_TEXT(sndWaveIn)
-  VELMAR_TEXT(sndWaveOut)
-  VELMAR_TEXT(sndMIDIIn)
-  VELMAR_TEXT(sndMIDIOut)
-  VELMAR_TEXT(sndAUX)
-  VELMAR_TEXT(sndMixer)
-  VELMAR_TEXT(prnName)
-  VELMAR_TEXT(monName)
-  VELMAR_NUMBER(memTotalPhys)
-  VELMAR_NUMBER(memFreePhys)
-  VELMAR_NUMBER(memTotalVirtual)
-  VELMAR_NUMBER(memFreeVirtual)
-  VELMAR_NUMBER(memTotalPageFile)
-  VELMAR_NUMBER(memFreePageFile)
-  VELMAR_NUMBER(memMemUsage)
-  VELMAR_NUMBER(memPageSize)
-  VELMAR_NUMBER(memAllocationGranularity)
-  VELMAR_NUMBER(dskDiskCount)
-  VELMAR_TEXT(dskAvailableDisks)
-  VELMAR_TEXT(biosName)
-  VELMAR_TEXT(biosCopyright)
-  VELMAR_TEXT(biosExtendedInfo)
-  VELMAR_TEXT(biosDate)
-  VELMAR_TEXT(biosVideoVersion)
-  VELMAR_TEXT(biosVideoDate)
-  VELMAR_TEXT(drxVersion)
-  VELMAR_TEXT(netAdapter)
-  VELMAR_TEXT(dbODBCVersion)
-  VELMAR_TEXT(dbBDEVersion)
-#undef VELMAR_TEXT
-#undef VELMAR_NUMBER
-  p["dskSign"] = std::string(1, c.dskSign());
+  for (const sysinfo::PublishedProperty& property : sysinfo::PublishedProperties()) {
+    if (property.name == "cpuSpeed" || property.name == "cmpIPAddress") continue;
+    p[std::string(property.name)] = sysinfo::PropertyValueText(property.read(c));
+  }
   return p;
 }
 
