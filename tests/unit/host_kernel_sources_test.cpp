@@ -4,10 +4,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/kernel/address_space.h"
@@ -69,10 +72,23 @@ MEMORYSTATUS MemoryStatusOf(SystemReader& reader) {
 
 // --- /proc/meminfo -----------------------------------------------------------
 
+// Names a case after the tree it reads ("laptop_intel", "broken_empty").
+struct TreeName {
+  template <typename Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& param) const {
+    std::string name;
+    std::string_view tree = param.param.tree;
+    if (tree.starts_with("machines/")) tree.remove_prefix(9);
+    for (const char c : tree) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+  }
+};
+
 struct MemInfoCase {
   const char* tree;
   MemInfo expected;
 };
+void PrintTo(const MemInfoCase& c, std::ostream* out) { *out << c.tree; }
 
 class MemInfoSource : public ::testing::TestWithParam<MemInfoCase> {};
 
@@ -95,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         MemInfoCase{"machines/minimal-vm", {3006184 * kKiB, 2531200 * kKiB, 0, 1503092 * kKiB, 612348 * kKiB}},
         // Cut inside MemAvailable's number: what precedes it still counts.
         MemInfoCase{"broken/truncated", {16089436 * kKiB, {}, {}, {}, {}}},
-        MemInfoCase{"broken/empty", {}}, MemInfoCase{"broken/garbage", {}}, MemInfoCase{"no-such-machine", {}}));
+        MemInfoCase{"broken/empty", {}}, MemInfoCase{"broken/garbage", {}}, MemInfoCase{"no-such-machine", {}}),
+    TreeName());
 
 TEST(MemInfoSource, TakesTheFirstWellFormedLineOfAName) {
   const MemInfo info = ParseMemInfo("MemTotal: 12x kB\nMemTotal: 8 kB\nMemTotal: 9 kB\nSwapTotal: 5\n");
@@ -118,6 +135,7 @@ struct MemoryStatusCase {
   const char* tree;
   MEMORYSTATUS expected;  // all but dwLength
 };
+void PrintTo(const MemoryStatusCase& c, std::ostream* out) { *out << c.tree; }
 
 class MemoryStatus : public ::testing::TestWithParam<MemoryStatusCase> {};
 
@@ -150,12 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
                          {0, 15, 3006184u * 1024, 2531200u * 1024, 1503092u * 1024, (1503092u - 612348u) * 1024, kOverflow,
                           kOverflow}},
         MemoryStatusCase{"broken/truncated", {0, 0, kOverflow, 0, 0, 0, 0, 0}},
-        MemoryStatusCase{"broken/empty", {}}, MemoryStatusCase{"broken/garbage", {}}));
+        MemoryStatusCase{"broken/empty", {}}, MemoryStatusCase{"broken/garbage", {}}),
+    TreeName());
 
 struct FitCase {
   std::uint64_t memTotalKiB;
   DWORD reported;
 };
+void PrintTo(const FitCase& c, std::ostream* out) { *out << c.memTotalKiB << " KiB"; }
 
 class MemoryFigureFit : public ::testing::TestWithParam<FitCase> {};
 
@@ -227,6 +247,7 @@ struct AddressSpaceCase {
   const char* tree;
   std::optional<std::uint64_t> lowest, end, limit, mapped;
 };
+void PrintTo(const AddressSpaceCase& c, std::ostream* out) { *out << c.tree; }
 
 class AddressSpaceSource : public ::testing::TestWithParam<AddressSpaceCase> {};
 
@@ -246,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressSpaceCase{"machines/minimal-vm", 4096, 0x7FFF'FFFF'F000u, {}, 98304 * kKiB},
                       AddressSpaceCase{"broken/truncated", {}, {}, {}, {}},
                       AddressSpaceCase{"broken/empty", {}, {}, {}, {}},
-                      AddressSpaceCase{"broken/garbage", {}, {}, {}, {}}));
+                      AddressSpaceCase{"broken/garbage", {}, {}, {}, {}}),
+    TreeName());
 
 // --- GetSystemInfo ------------------------------------------------------------------
 
@@ -256,6 +278,7 @@ struct SystemInfoCase {
   unsigned processors;
   SYSTEM_INFO expected;
 };
+void PrintTo(const SystemInfoCase& c, std::ostream* out) { *out << c.tree; }
 
 class SystemInformation : public ::testing::TestWithParam<SystemInfoCase> {};
 
@@ -287,12 +310,14 @@ INSTANTIATE_TEST_SUITE_P(
         SystemInfoCase{"machines/minimal-vm", kQemu64, 2, {0, 0, 4096, 4096, kOverflow, 0x3, 2, 586, 4096, 15, 0x6B01}},
         // Nothing recorded but the direct facts: an unknown architecture.
         SystemInfoCase{"broken/garbage", 0, 1, {0xFFFF, 0, 4096, 0, 0, 0x1, 1, 0, 4096, 0, 0}},
-        SystemInfoCase{"broken/empty", 0, 1, {0xFFFF, 0, 4096, 0, 0, 0x1, 1, 0, 4096, 0, 0}}));
+        SystemInfoCase{"broken/empty", 0, 1, {0xFFFF, 0, 4096, 0, 0, 0x1, 1, 0, 4096, 0, 0}}),
+    TreeName());
 
 struct IdentityCase {
   DWORD signature;
   std::optional<ProcessorIdentity> expected;
 };
+void PrintTo(const IdentityCase& c, std::ostream* out) { *out << "signature " << std::hex << c.signature; }
 
 class ProcessorIdentitySource : public ::testing::TestWithParam<IdentityCase> {};
 
@@ -451,6 +476,7 @@ struct CopyCase {
   DWORD size;   // after the call
   DWORD error;  // of a failure
 };
+void PrintTo(const CopyCase& c, std::ostream* out) { *out << c.name << ", capacity " << c.capacity; }
 
 class NameCopy : public ::testing::TestWithParam<CopyCase> {};
 
