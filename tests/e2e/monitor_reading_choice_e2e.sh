@@ -28,13 +28,20 @@ caption_point() {
   echo $((x + 75)) $((y + 66))
 }
 
+# away_from_window: moves the pointer off the window and waits for its tooltip
+# or menu to go.
+away_from_window() {
+  xdotool mousemove 0 0
+  no_popups() { [ -z "$(velmar_windows)" ]; }
+  wait_for 5 no_popups
+}
+
 # tooltip_width: hovers over the window and prints the width of the tooltip
 # that appears. The two tooltips differ in their text only, so a wider one
 # names the wider reading ("Counter rate" against "Core clock").
 tooltip_width() {
   local point tip=""
-  xdotool mousemove 0 0
-  sleep 0.3
+  away_from_window
   read -r -a point < <(caption_point)
   xdotool mousemove "${point[@]}"
   find_tip() {
@@ -49,8 +56,7 @@ tooltip_width() {
 # open_menu: right-clicks the window; sets menu to the context menu's window.
 open_menu() {
   local point
-  xdotool mousemove 0 0
-  sleep 0.3
+  away_from_window
   read -r -a point < <(caption_point)
   xdotool mousemove "${point[@]}" click 3
   menu=""
@@ -81,7 +87,8 @@ choose() {
   local x y w h
   read -r x y w h < <(geometry_of "$menu")
   xdotool mousemove $((x + w / 2)) $((y + h * (2 * $1 - 1) / 4)) click 1
-  wait_for 5 bash -c "[ -z \"\$(xdotool search --onlyvisible --class '^velmar$' 2>/dev/null | grep -vx $((monitor)))\" ]"
+  no_menu() { [ -z "$(velmar_windows)" ]; }
+  wait_for 5 no_menu
 }
 
 close_monitor() {
@@ -122,7 +129,7 @@ choose 1 || fail "the menu stayed open after a choice"
 [ "$(tooltip_width)" = "$core_tip" ] && pass "back on the core clock" || fail "the tooltip did not return to the core clock"
 
 # --- a threshold above the reading raises the alarm ---
-xdotool mousemove 0 0
+away_from_window
 timeout 5 xdotool windowactivate --sync "$monitor" || fail "could not activate the monitor"
 timeout 5 xdotool key --clearmodifiers ctrl+a || fail "could not select the threshold"
 timeout 5 xdotool type --delay 20 99999 || fail "could not type the threshold"
