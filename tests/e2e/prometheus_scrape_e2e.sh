@@ -133,7 +133,10 @@ for _ in $(seq 100); do
   grep -qF "$host" <<<"$answer" && break
   sleep 0.2
 done
-if grep -qF "$host" <<<"$answer" && grep -qF "$adapter" <<<"$answer"; then
+# The system's name with its tab, carriage return and U+0001, which the
+# format lets through as they are.
+os='"os":"Debian \"bookworm\"\nup=1\\n '$'\xc3\xa9''t'$'\xc3\xa9'' '$'\xc3\xa9''\t\r\u0001."'
+if grep -qF "$host" <<<"$answer" && grep -qF "$adapter" <<<"$answer" && grep -qF "$os" <<<"$answer"; then
   echo "ok: the hostile names reach the query API as written"
 else
   echo "FAIL: the hostile names are not in the query API's answer: $answer"

@@ -150,8 +150,8 @@ report::MachineFacts TwoProcessors() {
   return facts;
 }
 
-// A workstation whose names hold everything the format must escape and
-// bytes that are not UTF-8.
+// A workstation whose names hold everything the format must escape, control
+// characters it lets through as they are, and bytes that are not UTF-8.
 class OpenMetricsTest : public SnapshotTest {
  protected:
   OpenMetricsTest() {
@@ -164,7 +164,7 @@ class OpenMetricsTest : public SnapshotTest {
       [SYSTEM\CurrentControlSet\Control\ComputerName\ActiveComputerName]
       "ComputerName"="HOST-\"Q\"\\"
       [SOFTWARE\Microsoft\Windows NT\CurrentVersion]
-      "CurrentType"="Debian \"bookworm\"\x0Aup=1\\n \xE9t\xE9 \xC3\xA9"
+      "CurrentType"="Debian \"bookworm\"\x0Aup=1\\n \xE9t\xE9 \xC3\xA9\x09\x0D\x01."
       [SOFTWARE\Microsoft\Windows NT\CurrentVersion\NetworkCards\1]
       "Description"="Card of HOST-\"Q\"\\ at \xFF\xFE\x0A} 1\x0A# TYPE x counter"
     )reg");
@@ -173,7 +173,7 @@ class OpenMetricsTest : public SnapshotTest {
 
 TEST_F(OpenMetricsTest, ScriptedMachineIsAsIntended) {
   EXPECT_EQ(Text("cmpName"), "HOST-\"Q\"\\");
-  EXPECT_EQ(Text("osVersionName"), "Debian \"bookworm\"\nup=1\\n \xE9t\xE9 \xC3\xA9");
+  EXPECT_EQ(Text("osVersionName"), "Debian \"bookworm\"\nup=1\\n \xE9t\xE9 \xC3\xA9\t\r\x01.");
   EXPECT_EQ(Text("netAdapter"), "Card of HOST-\"Q\"\\ at \xFF\xFE\n} 1\n# TYPE x counter");
 }
 
@@ -181,7 +181,7 @@ TEST_F(OpenMetricsTest, HostileLabelsStayInsideTheirQuotes) {
   const Exposition metrics = Parse(report::OpenMetricsReport(Component(), TwoProcessors()));
   const std::string info =
       R"(velmar_machine_info{hostname="HOST-\"Q\"\\",os="Debian \"bookworm\"\nup=1\\n )"
-      "\xC3\xA9t\xC3\xA9 \xC3\xA9"
+      "\xC3\xA9t\xC3\xA9 \xC3\xA9\t\r\x01."
       R"(",os_version=")" +
       Text("osMajorVersion") + "." + Text("osMinorVersion") + "." + Text("osBuildNumber") +
       R"(",cpu_vendor=")" + Text("cpuVendor") + R"(",cpu_identifier=")" + Text("cpuVendorID") +
