@@ -5,6 +5,7 @@
 // writes nothing to its out parameters.
 #pragma once
 
+#include "platform/ascii.h"
 #include "platform/machine.h"
 #include "platform/win32_types.h"
 
@@ -79,8 +80,7 @@ inline UINT SetErrorMode(UINT mode) { return Drives().SetErrorMode(mode); }
 // text is not a drive root.
 inline char DriveLetterOfRoot(const char* rootPath) {
   if (rootPath == nullptr) return 0;
-  char letter = rootPath[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  const char letter = AsciiUpper(rootPath[0]);
   if (letter < 'A' || letter > 'Z' || rootPath[1] != ':' || rootPath[2] != '\\' || rootPath[3] != '\0') return 0;
   return letter;
 }

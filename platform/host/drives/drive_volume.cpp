@@ -4,19 +4,11 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include <cctype>
-
+#include "platform/ascii.h"
 #include "platform/host/registry/fact_text.h"
 
 namespace platform::host {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The device number of the block device a mount comes from.
 std::optional<dev_t> SourceDevice(const MountEntry& mount, const SourceRoot& root) {
@@ -52,9 +44,9 @@ std::optional<std::string> LinkTo(const std::string& folder, dev_t device) {
 std::string DecodeDeviceLinkName(std::string_view name) {
   std::string text;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && HexValue(name[i + 2]) >= 0 &&
-        HexValue(name[i + 3]) >= 0) {
-      text += static_cast<char>(HexValue(name[i + 2]) * 16 + HexValue(name[i + 3]));
+    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && HexDigitValue(name[i + 2]) >= 0 &&
+        HexDigitValue(name[i + 3]) >= 0) {
+      text += static_cast<char>(HexDigitValue(name[i + 2]) * 16 + HexDigitValue(name[i + 3]));
       i += 3;
     } else {
       text += name[i];
@@ -67,7 +59,7 @@ DWORD SerialFromIdentifier(std::string_view identifier) {
   std::string digits;
   for (const char c : identifier) {
     if (c == '-') continue;
-    if (HexValue(c) < 0) return 0;
+    if (HexDigitValue(c) < 0) return 0;
     digits += c;
   }
   std::string_view serial;
@@ -81,7 +73,7 @@ DWORD SerialFromIdentifier(std::string_view identifier) {
     return 0;
   }
   DWORD value = 0;
-  for (const char c : serial) value = value * 16 + static_cast<DWORD>(HexValue(c));
+  for (const char c : serial) value = value * 16 + static_cast<DWORD>(HexDigitValue(c));
   return value;
 }
 
@@ -104,7 +96,8 @@ std::optional<std::string> ReportedFileSystemName(const MountEntry& mount) {
   if (kind.empty() || !IsPlainText(kind)) return std::nullopt;
   if (kind.substr(0, 5) == "fuse." && kind.size() > 5) kind.remove_prefix(5);
   std::string name;
-  for (const char c : kind) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // In ASCII, whatever the locale: a Turkish one would make "iso9660" "\xDDSO9660".
+  for (const char c : kind) name += AsciiUpper(c);
   return name;
 }
 

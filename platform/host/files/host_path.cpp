@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+
 namespace platform::host {
 namespace {
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -19,7 +20,7 @@ std::optional<std::string> HostPathOf(std::string_view path, const std::vector<H
   const bool hasDrive = converted.size() >= 2 && converted[1] == ':' && IsLetter(converted[0]);
   if (!hasDrive) return converted;
 
-  const char letter = UpperCase(converted[0]);
+  const char letter = AsciiUpper(converted[0]);
   std::string mountPoint = "/";
   if (letter != 'C') {
     const HostDrive* drive = FindDrive(drives, letter);
@@ -34,7 +35,7 @@ std::optional<std::string> HostPathOf(std::string_view path, const std::vector<H
 }
 
 std::optional<std::string> HostPathOf(std::string_view path) {
-  const bool hasOtherDrive = path.size() >= 2 && path[1] == ':' && IsLetter(path[0]) && UpperCase(path[0]) != 'C';
+  const bool hasOtherDrive = path.size() >= 2 && path[1] == ':' && IsLetter(path[0]) && AsciiUpper(path[0]) != 'C';
   // Only a letter other than C needs the mount table read.
   return HostPathOf(path, hasOtherDrive ? CurrentHostDrives() : std::vector<HostDrive>{});
 }

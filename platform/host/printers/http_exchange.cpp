@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cctype>
 
+#include "platform/ascii.h"
 #include "platform/host/socket_deadline.h"
 
 namespace platform::host {
@@ -33,11 +34,8 @@ std::optional<std::size_t> Length(std::string_view digits, int base) {
   if (digits.empty() || digits.size() > 12) return std::nullopt;
   std::size_t value = 0;
   for (const char c : digits) {
-    const int digit = c >= '0' && c <= '9'                ? c - '0'
-                      : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                           : -1;
-    if (digit < 0) return std::nullopt;
+    const int digit = HexDigitValue(c);
+    if (digit < 0 || digit >= base) return std::nullopt;
     value = value * static_cast<std::size_t>(base) + static_cast<std::size_t>(digit);
   }
   return value;

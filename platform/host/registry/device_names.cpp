@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/host/registry/fact_text.h"
 
 namespace platform::host {
@@ -27,11 +28,7 @@ constexpr std::string_view kUsbDatabases[] = {"/usr/share/misc/usb.ids", "/usr/s
 // The databases write their numbers in lower case, and the search for a
 // vendor's line looks for that spelling; every line is read by the same
 // rule, so that an answer never depends on where a read cuts the file.
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+int HexDigit(char c) { return c >= 'A' && c <= 'F' ? -1 : HexDigitValue(c); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
