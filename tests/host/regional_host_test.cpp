@@ -52,8 +52,9 @@ std::string Strftime(locale_t locale, const char* format, const tm& moment) {
 // characters and more, so long pictures come from formats that name each other.
 class CraftedLocale {
  public:
+  // `amPm` in localedef's form: the two texts, quoted, a semicolon between.
   CraftedLocale(const std::string& date, const std::string& time, const std::string& twelveHour,
-                const std::string& dateAndTime) {
+                const std::string& dateAndTime, const std::string& amPm = "\"AM\";\"PM\"") {
     std::string folder = (std::filesystem::temp_directory_path() / "velmar-crafted-XXXXXX").string();
     if (mkdtemp(folder.data()) == nullptr) return;
     folder_ = folder;
@@ -69,7 +70,7 @@ class CraftedLocale {
              "abmon \"Jan\";\"Feb\";\"Mar\";\"Apr\";\"May\";\"Jun\";\"Jul\";\"Aug\";\"Sep\";\"Oct\";\"Nov\";\"Dec\"\n"
              "mon \"January\";\"February\";\"March\";\"April\";\"May\";\"June\";\"July\";\"August\";\"September\";"
              "\"October\";\"November\";\"December\"\n"
-             "am_pm \"AM\";\"PM\"\n"
+          << "am_pm " << amPm << "\n"
           << "d_fmt \"" << date << "\"\nt_fmt \"" << time << "\"\nt_fmt_ampm \"" << twelveHour << "\"\nd_t_fmt \""
           << dateAndTime << "\"\nEND LC_TIME\n";
     }
@@ -102,6 +103,17 @@ struct CraftedCase {
   std::optional<std::string> shortDate;  // nothing: the host gives no picture
   std::optional<std::string> longTime;
 };
+
+TEST(HostRegional, ASettingWithAControlCharacterHasNoAnswer) {
+  const CraftedLocale crafted("%d.%m.%Y", "%H:%M:%S", "%I:%M:%S %p", "%c", "\"<U001B>]0;owned<U0007>\";\"PM\"");
+  ASSERT_TRUE(crafted.ok()) << "localedef could not compile the locale (scripts/setup installs locales)";
+  LocaleEnvironment clean;
+  const ScopedEnvironment path("LOCPATH", crafted.folder().c_str());
+  const ScopedEnvironment all("LC_ALL", crafted.name().c_str());
+  EXPECT_EQ(Setting(platform::LOCALE_S1159), std::nullopt);
+  EXPECT_EQ(Setting(platform::LOCALE_S2359), "PM");
+  EXPECT_EQ(Setting(platform::LOCALE_SSHORTDATE), "dd.MM.yyyy");
+}
 
 TEST(HostRegional, ALocalesFormatsThatNoPictureHoldsLeaveTheDefaults) {
   const CraftedCase cases[] = {
