@@ -3,6 +3,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QStringList>
 #include <QVariantMap>
 #include <utility>
@@ -20,7 +22,7 @@ void TAlarmNotifier::Compared(sysinfo::Integer reading, sysinfo::Integer thresho
   below_ = below;
 }
 
-void SendDesktopNotification(const TAlarmNotice& notice) {
+void TDesktopNotifications::Send(const TAlarmNotice& notice) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
   QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
@@ -28,8 +30,12 @@ void SendDesktopNotification(const TAlarmNotice& notice) {
   // The desktop entry names the program and its icon; a critical notice
   // stays until the user dismisses it, as the alarm is meant to be seen.
   const QVariantMap hints{{"desktop-entry", QString("velmar")}, {"urgency", QVariant::fromValue<uchar>(2)}};
-  call << QString("Velmar") << 0u << QString("velmar") << notice.summary << notice.body << QStringList() << hints
+  call << QString("Velmar") << shownId_ << QString("velmar") << notice.summary << notice.body << QStringList() << hints
        << -1;
-  // The answer, the notification's number, is not needed.
-  bus.asyncCall(call);
+  auto* const answer = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+  connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+    const QDBusPendingReply<uint> reply = *finished;
+    if (reply.isValid()) shownId_ = reply.value();
+    finished->deleteLater();
+  });
 }

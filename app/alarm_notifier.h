@@ -5,6 +5,7 @@
 // to the front (Wayland's) still show it.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -20,7 +21,7 @@ class TAlarmNotifier {
  public:
   using Sender = std::function<void(const TAlarmNotice&)>;
 
-  // Sends through `send`; by default to the desktop's notification server.
+  // Sends through `send`.
   explicit TAlarmNotifier(Sender send);
 
   // Called at every check with the reading compared and the threshold in
@@ -32,7 +33,20 @@ class TAlarmNotifier {
   bool below_ = false;
 };
 
-// Sends `notice` to org.freedesktop.Notifications on the session bus without
-// waiting for the server's answer. Without a session bus, or without a notification
-// server on it, nothing is shown and nothing is reported.
-void SendDesktopNotification(const TAlarmNotice& notice);
+// Sends notices to org.freedesktop.Notifications on the session bus without
+// waiting for the server's answer. Each replaces the one before it, so that
+// an alarm's notice, which stays until dismissed, is on the screen once
+// however many episodes there were. Without a session bus, or without a
+// notification server on it, nothing is shown and nothing is reported.
+class TDesktopNotifications final : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+
+  void Send(const TAlarmNotice& notice);
+
+ private:
+  // The server's number for the last notice shown, 0 before its answer.
+  uint shownId_ = 0;
+};

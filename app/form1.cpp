@@ -45,7 +45,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, kBorder) {
   ApplyStoredValues();
   ReadingChoice = new TReadingChoice(*i, this);
   AttachReadingMenu(*this, *ReadingChoice);
-  Notifier = std::make_unique<TAlarmNotifier>(SendDesktopNotification);
+  Notifier = std::make_unique<TAlarmNotifier>(
+      [notifications = new TDesktopNotifications(this)](const TAlarmNotice& notice) { notifications->Send(notice); });
 
   connect(Label1, &TLabel::clicked, this, [this] { RunHandler([this] { Label1Click(Label1); }); });
   // A tick can run inside another handler's message pump, the calibration's

@@ -22,6 +22,18 @@ mkdir -p -m 0700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 start_session_bus
 start_notification_server
 
+# The number each Notify call asked to replace, and the numbers the server
+# gave the notifications, in order.
+replaced_ids() { awk '/^[^ ]/{call = /member=Notify/} call && /^   uint32 /{print $2; call = 0}' "$work/notify.log"; }
+given_ids() {
+  awk '/^method call .*member=Notify/ { match($0, /sender=[^ ]+/); s = substr($0, RSTART + 7, RLENGTH - 7)
+         match($0, / serial=[0-9]+/); calls[s " " substr($0, RSTART + 8, RLENGTH - 8)] = 1 }
+       /^[^ ]/ { answer = 0 }
+       /^method return/ { match($0, /destination=[^ ]+/); d = substr($0, RSTART + 12, RLENGTH - 12)
+         match($0, /reply_serial=[0-9]+/); answer = (d " " substr($0, RSTART + 13, RLENGTH - 13)) in calls }
+       answer && /^   uint32 / { print $2; answer = 0 }' "$work/notify.log"
+}
+
 set_threshold() {
   timeout 5 xdotool key --clearmodifiers ctrl+a && timeout 5 xdotool type --delay 20 "$1"
 }
@@ -54,6 +66,14 @@ set_threshold 99999 || fail "could not raise the threshold"
 wait_for 3 notified 2 && pass "a new notification when it falls again" ||
   fail "no second notification after a recovery"
 wait_for 3 answered 2 && pass "dunst answered both" || fail "dunst answered $(answered_count) of the notifications"
+# The second replaces the first, which stays on the screen until dismissed.
+read -r -d '' -a replaced < <(replaced_ids)
+read -r -d '' -a given < <(given_ids)
+if [ "${replaced[0]:-}" = 0 ] && [ -n "${given[0]:-}" ] && [ "${replaced[1]:-}" = "${given[0]}" ]; then
+  pass "the second replaces the first (number ${given[0]})"
+else
+  fail "replaced numbers ${replaced[*]:-none}, given numbers ${given[*]:-none}"
+fi
 timeout 5 wmctrl -i -c "$monitor" || fail "could not close the monitor"
 wait_for 5 bash -c "! kill -0 $velmar_pid 2>/dev/null" || fail "the monitor did not end when closed"
 [ -s "$work/velmar.log" ] && fail "the monitor wrote: $(cat "$work/velmar.log")"
