@@ -1,6 +1,7 @@
 // The clock measurement against a scripted processor and kernel.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ struct CycleCase {
   std::uint64_t cycles;
   Extended expected;
 };
+void PrintTo(const CycleCase& c, std::ostream* out) { *out << c.cycles << " cycles from " << c.first; }
 
 class ClockArithmeticTest : public ClockTest, public ::testing::WithParamInterface<CycleCase> {};
 
@@ -88,6 +90,9 @@ struct PriorityCase {
   platform::DWORD priorityClass;
   int threadPriority;
 };
+void PrintTo(const PriorityCase& c, std::ostream* out) {
+  *out << "class " << c.priorityClass << ", thread " << c.threadPriority;
+}
 
 class PriorityRestoreTest : public ClockTest, public ::testing::WithParamInterface<PriorityCase> {};
 

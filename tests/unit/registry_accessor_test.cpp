@@ -1,6 +1,7 @@
 // TRegistry, the registry accessor, over a scripted registry.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -89,6 +90,7 @@ struct TextCase {
   const char* name;
   std::string expected;
 };
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadStringTest : public RegistryAccessorTest, public ::testing::WithParamInterface<TextCase> {};
 

@@ -2,6 +2,7 @@
 // fake's readable description.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,6 +55,7 @@ struct PathCase {
   const char* path;
   LONG expected;
 };
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.path; }
 
 class RegistryPathTest : public RegistryEngineTest, public ::testing::WithParamInterface<PathCase> {};
 
@@ -207,6 +209,7 @@ struct DescribedValue {
   DWORD type;
   std::vector<BYTE> data;
 };
+void PrintTo(const DescribedValue& c, std::ostream* out) { *out << c.line; }
 
 class RegistryDescriptionTest : public ::testing::TestWithParam<DescribedValue> {};
 

@@ -2,6 +2,7 @@
 // scripted machines.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -85,6 +86,7 @@ struct VersionCase {
   std::string csd;
   std::vector<ExpectedProperty> expected;
 };
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.what; }
 
 class VersionTest : public SnapshotTest, public ::testing::WithParamInterface<VersionCase> {};
 
@@ -123,6 +125,7 @@ struct NameCase {
   bool fails;
   std::string expected;
 };
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.what; }
 
 class UserNameTest : public SnapshotTest, public ::testing::WithParamInterface<NameCase> {};
 
@@ -140,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Names, UserNameTest,
                                                     std::string(29, 'u')},
                                            NameCase{"30 characters do not fit", std::string(30, 'u'), false,
                                                     ".Default"},
-                                           NameCase{"the call fails", "tester", true, ".Default"}));
+                                           NameCase{"the call fails", "tester", true, ".Default"}),
+    CaseName());
 
 // --- Computer name ---
 
@@ -153,6 +157,7 @@ struct ComputerNameCase {
   std::string expected;
   bool callMade;
 };
+void PrintTo(const ComputerNameCase& c, std::ostream* out) { *out << c.what; }
 
 class ComputerNameTest : public SnapshotTest, public ::testing::WithParamInterface<ComputerNameCase> {};
 
@@ -185,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         ComputerNameCase{"a value that is not text ends the step before the name call",
                          R"([SYSTEM\CurrentControlSet\Control\ComputerName\ActiveComputerName]
                            "ComputerName"=dword:00000001)",
-                         "CALLNAME", "", false}));
+                         "CALLNAME", "", false}),
+    CaseName());
 
 TEST_F(SnapshotTest, AFailingComputerNameCallGivesEmptyText) {
   Registry(R"([SYSTEM\CurrentControlSet\Control\ComputerName\ActiveComputerName])");
@@ -200,6 +206,7 @@ struct RegistryCase {
   const char* registry;
   std::vector<ExpectedProperty> expected;
 };
+void PrintTo(const RegistryCase& c, std::ostream* out) { *out << c.what; }
 
 class TextStepTest : public SnapshotTest, public ::testing::WithParamInterface<RegistryCase> {};
 
@@ -229,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"cpuVendor", "AuthenticAMD"}, {"cpuVendorID", ""}}},
         RegistryCase{"a text ends at its first zero", R"([HARDWARE\DESCRIPTION\System\CentralProcessor\0]
                        "VendorIdentifier"="Cyrix\x00Instead")",
-                     {{"cpuVendor", "Cyrix"}}}));
+                     {{"cpuVendor", "Cyrix"}}}),
+    CaseName());
 
 // --- A value of the wrong type in each step whose reads are not guarded ---
 //
@@ -354,6 +362,7 @@ struct FailureCase {
   DeviceKind kind;
   const char* property;
 };
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.property; }
 
 class OneFailingDeviceTest : public MultimediaTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -390,6 +399,7 @@ struct PrinterCase {
   std::optional<DEFAULT_PRINTER> defaultPrinter;
   std::string expected;
 };
+void PrintTo(const PrinterCase& c, std::ostream* out) { *out << c.what; }
 
 class PrinterTest : public SnapshotTest, public ::testing::WithParamInterface<PrinterCase> {};
 
@@ -422,6 +432,9 @@ struct SetupCase {
   SetupAnswer answer;
   std::string expected;
 };
+void PrintTo(const SetupCase& c, std::ostream* out) {
+  *out << "result " << c.answer.result << ", version " << c.answer.version << ", revision " << c.answer.revision;
+}
 
 class SetupVersionTest : public SnapshotTest, public ::testing::WithParamInterface<SetupCase> {};
 
@@ -449,6 +462,7 @@ struct DatabaseCase {
   std::vector<std::string> filesAsked;
   std::vector<ExpectedProperty> expected;
 };
+void PrintTo(const DatabaseCase& c, std::ostream* out) { *out << c.what; }
 
 class DatabaseVersionTest : public SnapshotTest, public ::testing::WithParamInterface<DatabaseCase> {
  protected:
@@ -498,6 +512,7 @@ struct BranchCase {
   DWORD platformId;
   bool nt;
 };
+void PrintTo(const BranchCase& c, std::ostream* out) { *out << "platform id " << c.platformId; }
 
 class BranchTest : public SnapshotTest, public ::testing::WithParamInterface<BranchCase> {};
 

@@ -1,6 +1,7 @@
 // The snapshot helpers against scripted version resources, modules and BIOS memory.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/fake/fake_machine.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "tests/unit/pe_test_image.h"
+#include "tests/unit/snapshot_fixture.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ struct WideCase {
   int count;
   std::string expected;
 };
+void PrintTo(const WideCase& c, std::ostream* out) { *out << c.what; }
 
 class WideBytesToTextTest : public ::testing::TestWithParam<WideCase> {};
 
@@ -78,6 +81,7 @@ struct VersionCase {
   PeImageOptions options;
   std::string expected;
 };
+void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.expected; }
 
 class FileVersionTextTest : public ReadFileVersionTest, public ::testing::WithParamInterface<VersionCase> {};
 
@@ -180,6 +184,7 @@ struct BiosCase {
   DWORD readAt;
   std::string expected;
 };
+void PrintTo(const BiosCase& c, std::ostream* out) { *out << c.what; }
 
 class BiosTextTest : public ReadBiosStringTest, public ::testing::WithParamInterface<BiosCase> {};
 
@@ -205,6 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The date at F000:FFF5 without a zero before the end of the first megabyte.
         BiosCase{"no zero before the end of the area", 0xFFFF5, "08/21/98XYZ", 0xFFFF5, ""},
         BiosCase{"date with its zero", 0xFFFF5, std::string("08/21/98\0", 9), 0xFFFF5, "08/21/98"},
-        BiosCase{"past the first megabyte", 0xFE061, std::string("A\0", 2), 0x100000, ""}));
+        BiosCase{"past the first megabyte", 0xFE061, std::string("A\0", 2), 0x100000, ""}),
+    velmar::testing::CaseName());
 
 }  // namespace
