@@ -13,8 +13,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -297,7 +299,8 @@ TEST(HostDisplay, AServerThatRefusesTheConnectionGivesNoContext) {
   const std::string authority = folder.path + "/Xauthority";
   const std::string cookie = RandomCookie();
   ASSERT_EQ(cookie.size(), 32U) << "no random cookie";
-  ASSERT_TRUE(WriteCookie(authority, ":0", cookie)) << "xauth did not write the cookie file (scripts/setup installs it)";
+  ASSERT_TRUE(WriteCookie(authority, ":0", cookie))
+      << "xauth did not write the cookie file (scripts/setup installs it)";
   ScopedXvfb server({"-auth", authority});
   ASSERT_FALSE(server.Display().empty());
   const ScopedVariable display("DISPLAY", server.Display());
@@ -501,6 +504,75 @@ TEST(HostDisplay, TheCookieInTheAuthorityFileOpensAServerThatAsksForIt) {
   EXPECT_TRUE(figures.gotContext);
   EXPECT_EQ(figures.width, 1024);
   EXPECT_EQ(figures.depth, 24);
+}
+
+// A server on the abstract socket name of display `display`, in a child
+// process of user `uid`: it answers every connection with `answer` and holds
+// it. Killed when the object goes.
+class AbstractXServer {
+ public:
+  AbstractXServer(int display, uid_t uid, const std::string& answer) {
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(display);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only calls that are safe after a fork in a process with threads.
+      if (uid != ::geteuid() && (::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(1);
+      const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (listener < 0 || ::bind(listener, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
+          ::listen(listener, 8) != 0)
+        ::_exit(1);
+      (void)!::write(ready[1], "r", 1);
+      for (;;) {
+        const int client = ::accept(listener, nullptr, nullptr);
+        if (client < 0) continue;
+        char request[12];
+        (void)!::read(client, request, sizeof request);
+        (void)!::write(client, answer.data(), answer.size());
+      }
+    }
+    ::close(ready[1]);
+    char c = 0;
+    pollfd poll{ready[0], POLLIN, 0};
+    ok_ = pid_ > 0 && ::poll(&poll, 1, 5000) == 1 && ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~AbstractXServer() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  AbstractXServer(const AbstractXServer&) = delete;
+  AbstractXServer& operator=(const AbstractXServer&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ok_ = false;
+};
+
+TEST(HostDisplay, AnAbstractSocketNameIsTheServerOnlyWhenRootOrThisUserHoldsIt) {
+  const std::string display = UnusedDisplay();
+  const int number = std::stoi(display.substr(1));
+  const ScopedVariable named("DISPLAY", display);
+  {
+    const AbstractXServer own(number, ::geteuid(), OneScreenSetup(1));
+    ASSERT_TRUE(own.ok());
+    const ScreenFigures figures = ReadScreen();
+    EXPECT_TRUE(figures.gotContext);
+    EXPECT_EQ(figures.width, 640);
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "serving as another user needs root";
+  // Any local user may take an abstract name before a server does: such a
+  // taker gets no cookie and gives no screen.
+  const AbstractXServer other(number, 65534, OneScreenSetup(1));  // nobody
+  ASSERT_TRUE(other.ok());
+  EXPECT_FALSE(ReadScreen().gotContext);
 }
 
 }  // namespace

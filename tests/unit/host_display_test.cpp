@@ -72,7 +72,8 @@ TEST(HostDisplayAuthority, TheCookieOfTheDisplaysEntry) {
   const std::string xdm = Entry(kAuthorityLocal, "vm", "0", "XDM-AUTHORIZATION-1", "not-this");
   const std::string mine = Entry(kAuthorityLocal, "vm", "0", "MIT-MAGIC-COOKIE-1", "cookie-0");
   const std::string wild = Entry(kAuthorityWild, "", "", "MIT-MAGIC-COOKIE-1", "any");
-  const std::string v4 = Entry(kAuthorityInternet, std::string("\x0a\x00\x00\x05", 4), "0", "MIT-MAGIC-COOKIE-1", "net");
+  const std::string address(4, '\0');
+  const std::string v4 = Entry(kAuthorityInternet, address, "0", "MIT-MAGIC-COOKIE-1", "net");
   struct Case {
     const char* what;
     std::string authority;
@@ -84,7 +85,7 @@ TEST(HostDisplayAuthority, TheCookieOfTheDisplaysEntry) {
       {"this machine's entry after others", other + elsewhere + xdm + mine, kAuthorityLocal, "vm", 0, "cookie-0"},
       {"another display's entry only", other + elsewhere, kAuthorityLocal, "vm", 0, std::nullopt},
       {"an entry for any host and display", other + wild, kAuthorityLocal, "vm", 7, "any"},
-      {"an address entry", v4 + mine, kAuthorityInternet, std::string("\x0a\x00\x00\x05", 4), 0, "net"},
+      {"an address entry", v4 + mine, kAuthorityInternet, address, 0, "net"},
       {"an entry cut short ends the search", mine.substr(0, mine.size() - 1), kAuthorityLocal, "vm", 0, std::nullopt},
       {"a length beyond the file", std::string("\x01\x00\xff\xff", 4) + "vm", kAuthorityLocal, "vm", 0, std::nullopt},
       {"nothing", "", kAuthorityLocal, "vm", 0, std::nullopt},
@@ -120,7 +121,8 @@ std::vector<std::uint8_t> ServerSetup(const std::vector<SetupScreen>& screens, s
     part[38] = static_cast<std::uint8_t>(screen.depth);
     part[39] = static_cast<std::uint8_t>(screen.visualsPerDepth.size());
     for (const int visuals : screen.visualsPerDepth) {
-      const std::uint8_t depth[8] = {24, 0, static_cast<std::uint8_t>(visuals), static_cast<std::uint8_t>(visuals >> 8)};
+      const auto count = static_cast<std::uint16_t>(visuals);
+      const std::uint8_t depth[8] = {24, 0, static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8)};
       part.insert(part.end(), depth, depth + 8);
       part.resize(part.size() + 24 * static_cast<std::size_t>(visuals), 0);
     }

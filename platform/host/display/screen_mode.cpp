@@ -85,8 +85,18 @@ Socket ConnectUnix(std::string_view path, bool abstract, Clock::time_point deadl
   const std::size_t start = abstract ? 1 : 0;  // an abstract name begins with a zero byte
   if (path.size() + start >= sizeof address.sun_path) return Socket();
   std::memcpy(address.sun_path + start, path.data(), path.size());
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start + path.size() + (abstract ? 0 : 1));
+  // A path ends with its zero byte; an abstract name is its bytes alone.
+  const std::size_t end = start + path.size() + (abstract ? 0 : 1);
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + end);
   return ConnectWithin(reinterpret_cast<const sockaddr*>(&address), length, deadline);
+}
+
+// Whether the process at the other end of a local socket is root's or this
+// user's.
+bool PeerIsTrusted(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && (peer.uid == 0 || peer.uid == ::geteuid());
 }
 
 // The connection and the authority entry that belongs to it.
@@ -105,10 +115,15 @@ std::string OwnHostName() {
 Connection Connect(const DisplayName& name, Clock::time_point deadline) {
   Connection connection;
   if (name.host.empty()) {
-    // This machine's server, at its abstract socket or at the socket file.
+    // This machine's server, at its socket file, else at the abstract name
+    // of the same path. Any local user may take an abstract name, so there
+    // the server must be root's or this user's before it gets the cookie.
     const std::string path = "/tmp/.X11-unix/X" + std::to_string(name.display);
-    connection.socket = ConnectUnix(path, true, deadline);
-    if (!connection.socket.ok()) connection.socket = ConnectUnix(path, false, deadline);
+    connection.socket = ConnectUnix(path, false, deadline);
+    if (!connection.socket.ok()) {
+      connection.socket = ConnectUnix(path, true, deadline);
+      if (connection.socket.ok() && !PeerIsTrusted(connection.socket.fd())) connection.socket = Socket();
+    }
     connection.address = OwnHostName();
     return connection;
   }

@@ -39,7 +39,8 @@ std::vector<std::string> LocaleNameForms(const std::string& name) {
   const std::string language = place.substr(0, underscore);
   std::string normal;
   for (const char c : codeset)
-    if (std::isalnum(static_cast<unsigned char>(c))) normal += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      normal += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::vector<std::string> forms;
   for (const std::string& territory : {place.substr(language.size()), std::string()})
     for (const std::string& code : {codeset.empty() ? "" : "." + codeset, normal.empty() ? "" : "." + normal,
