@@ -65,4 +65,21 @@ TEST(HostileEnvironment, TheReportFinishesWhateverFilesTheEnvironmentNames) {
   }
 }
 
+// The user database bound over /etc/passwd in a mount namespace of the
+// run's own (which needs root): a name holding a control character is no
+// name, and the component's user is the platform's ".Default".
+TEST(HostileEnvironment, AUserNameWithAControlCharacterIsNoName) {
+  if (::geteuid() != 0 || std::system("command -v unshare >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs root and unshare for a mount namespace of its own";
+  const velmar::testing::TemporaryTree folder;
+  ASSERT_FALSE(folder.Root().empty());
+  folder.Write("/passwd", "ro\x1b]0;owned\x07ot:x:0:0:root:/root:/bin/sh\n");
+  const std::string report = velmar::testing::Shell(
+      "unshare -m sh -c 'mount --bind " + folder.Root() + "/passwd /etc/passwd && timeout 30 " VELMAR_REPORT_TOOL
+      "' 2>/dev/null");
+  const auto lines = velmar::testing::ReportLines(report);
+  ASSERT_EQ(lines.count("osUser"), 1u) << "the report did not run in its own mount namespace";
+  EXPECT_EQ(lines.at("osUser"), ".Default");
+}
+
 }  // namespace
