@@ -43,7 +43,7 @@ constexpr int kAgreeingSubSpans = 3;
 // from idle may run a few hundred microseconds at an intermediate clock
 // before it reaches its full one, and only the clock it reached before tells
 // that intermediate clock from the full one.
-constexpr Extended kReachedShare = 0.97L;
+constexpr Extended kReachedShare = 0.98L;
 // At most this much time in chains: the hardware raises an idle core's
 // clock within about a millisecond.
 constexpr Extended kBoundNanoseconds = 2'000'000.0L;

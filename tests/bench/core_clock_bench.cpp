@@ -4,10 +4,12 @@
 //       (three cycles each) run in the same process, on the same processor;
 //   (b) the spread of 100 readings over a minute beside the multiplication
 //       chain's spread over the same minute;
-//   (c) readings with every core busy, against the idle median;
+//   (c) readings with every core busy, against the idle median and against
+//       the multiplication chain run right after each (the cores' clock
+//       itself may drop when every core works);
 //   (d) readings under a quota of 10 % of one core (a cgroup of its own:
 //       cpu.max on cgroup v2, cpu.cfs_quota_us on v1, else systemd-run),
-//       against the idle median;
+//       against the same two;
 //   (e) the processor time of one reading;
 //   (f) what the monitor's tick (two readings every 500 ms) costs, as root
 //       and as the ordinary user nobody, for each of the two readings.
@@ -78,6 +80,15 @@ double LoadAverage() {
   return load;
 }
 
+// The lowest of the readings against the multiplication chain run right
+// after each: what the reading shows beyond what the cores' clock did.
+double LowestAgainstChain(const std::vector<double>& readings, const std::vector<double>& chains) {
+  double lowest = 0;
+  for (std::size_t i = 0; i < readings.size() && i < chains.size(); ++i)
+    lowest = std::min(lowest, (readings[i] / chains[i] - 1) * 100);
+  return lowest;
+}
+
 double Reading(const sysinfo::TBriselSysInfo& component) {
   return static_cast<double>(component.MeasureCoreClockMHz());
 }
@@ -138,8 +149,10 @@ Quota MakeQuota() {
 }
 
 // Readings taken by a child process inside the quota, each after 30 ms of
-// processor time of work, so that the quota bites; written back through a pipe.
-std::vector<double> ReadingsUnderQuota(const sysinfo::TBriselSysInfo& component, const Quota& quota, int count) {
+// processor time of work, so that the quota bites, and each followed by the
+// multiplication chain; written back through a pipe.
+std::vector<double> ReadingsUnderQuota(const sysinfo::TBriselSysInfo& component, const Quota& quota, int count,
+                                       std::vector<double>& chains) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return {};
   const pid_t child = fork();
@@ -150,15 +163,18 @@ std::vector<double> ReadingsUnderQuota(const sysinfo::TBriselSysInfo& component,
       const double until = ThreadSeconds() + 0.030;  // 30 ms of processor time
       while (ThreadSeconds() < until) {
       }
-      const double megahertz = Reading(component);
-      if (write(pipeEnds[1], &megahertz, sizeof megahertz) != sizeof megahertz) _exit(1);
+      const double pair[2] = {Reading(component), MultiplicationChainMHz(16)};
+      if (write(pipeEnds[1], pair, sizeof pair) != sizeof pair) _exit(1);
     }
     _exit(0);
   }
   close(pipeEnds[1]);
   std::vector<double> readings;
-  double megahertz = 0;
-  while (read(pipeEnds[0], &megahertz, sizeof megahertz) == sizeof megahertz) readings.push_back(megahertz);
+  double pair[2] = {0, 0};
+  while (read(pipeEnds[0], pair, sizeof pair) == sizeof pair) {
+    readings.push_back(pair[0]);
+    chains.push_back(pair[1]);
+  }
   close(pipeEnds[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -255,17 +271,19 @@ int main(int argc, char** argv) {
         }
       });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::vector<double> loaded;
+    std::vector<double> loaded, loadedChain;
     for (int i = 0; i < 20; ++i) {
       loaded.push_back(Reading(component));
+      loadedChain.push_back(MultiplicationChainMHz(16));
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     stop = true;
     for (auto& t : busy) t.join();
     std::printf("(c) 20 readings with %u busy threads, one per processor:\n", processors);
     PrintRange("core clock", loaded);
-    std::printf("  lowest against the idle median: %+.2f %%\n",
-                (*std::min_element(loaded.begin(), loaded.end()) / idleMedian - 1) * 100);
+    std::printf("  lowest against the idle median: %+.2f %%; against the chain right after it: %+.2f %%\n",
+                (*std::min_element(loaded.begin(), loaded.end()) / idleMedian - 1) * 100,
+                LowestAgainstChain(loaded, loadedChain));
   }
 
   // (d)
@@ -282,7 +300,8 @@ int main(int argc, char** argv) {
       }
     } else {
       const auto start = Clock::now();
-      const std::vector<double> throttled = ReadingsUnderQuota(component, quota, 20);
+      std::vector<double> throttledChain;
+      const std::vector<double> throttled = ReadingsUnderQuota(component, quota, 20, throttledChain);
       const double wall = std::chrono::duration<double>(Clock::now() - start).count();
       std::string throttling;
       std::ifstream stat(quota.directory + "/cpu.stat");
@@ -294,8 +313,9 @@ int main(int argc, char** argv) {
                   throttled.size(), quota.how.c_str(), wall, throttling.c_str());
       if (!throttled.empty()) {
         PrintRange("core clock", throttled);
-        std::printf("  lowest against the idle median: %+.2f %%\n",
-                    (*std::min_element(throttled.begin(), throttled.end()) / idleMedian - 1) * 100);
+        std::printf("  lowest against the idle median: %+.2f %%; against the chain right after it: %+.2f %%\n",
+                    (*std::min_element(throttled.begin(), throttled.end()) / idleMedian - 1) * 100,
+                    LowestAgainstChain(throttled, throttledChain));
       }
     }
   }
