@@ -311,9 +311,13 @@ class MountTableWatch {
   bool Changed() {
     struct stat space {};
     const bool known = ::stat("/proc/self/ns/mnt", &space) == 0;
-    if (fd_ < 0 || !known || space.st_ino != namespace_ || space.st_dev != namespaceDevice_) {
+    // A child after fork shares the descriptor, and a poll in one would take
+    // the other's news: each process watches on a descriptor of its own.
+    const pid_t process = ::getpid();
+    if (fd_ < 0 || !known || space.st_ino != namespace_ || space.st_dev != namespaceDevice_ || process != owner_) {
       if (fd_ >= 0) ::close(fd_);
       fd_ = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+      owner_ = process;
       namespace_ = known ? space.st_ino : 0;
       namespaceDevice_ = known ? space.st_dev : 0;
       return true;
@@ -338,6 +342,7 @@ class MountTableWatch {
 
  private:
   int fd_ = -1;
+  pid_t owner_ = 0;
   ino_t namespace_ = 0;
   dev_t namespaceDevice_ = 0;
 };
