@@ -68,11 +68,22 @@ require_tools() {
 # Starts Xvfb on a free display and openbox on it; exports DISPLAY.
 start_x_session() {
   require_tools Xvfb openbox xprop
+  require_tools xauth
+  # Only clients that hold the session's cookie may use the display, as any
+  # local user can reach its socket. The X server takes every cookie in its
+  # file, whatever display it is written for; the cookie reaches xauth on its
+  # standard input (printf is the shell's own), never on a command line.
+  local cookie
+  cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+  export XAUTHORITY="$work/Xauthority"
+  (umask 077 && printf 'add :0 . %s\n' "$cookie" | xauth -q -f "$XAUTHORITY" source -)
   # The X server picks a free display number and writes it to fd 3.
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset -auth "$XAUTHORITY" 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   wait_for 10 test -s "$work/display" || die "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$work/display")"
+  printf 'add %s . %s\n' "$DISPLAY" "$cookie" | xauth -q -f "$XAUTHORITY" source -
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
   # Openbox with its packaged settings: none of the user's are read.
   XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" openbox --sm-disable >"$work/openbox.log" 2>&1 &
@@ -115,6 +126,11 @@ run_as_ordinary_user() {
   local environment=(env -i HOME="$user_home" XDG_CONFIG_HOME="$user_home/config" XDG_CACHE_HOME="$user_home/cache"
     XDG_RUNTIME_DIR="$user_home/runtime" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin)
   mkdir -m 0700 "$user_home/runtime"
+  # The display's cookie, in a copy of the user's own.
+  if [ -n "${XAUTHORITY:-}" ]; then
+    cp "$XAUTHORITY" "$user_home/Xauthority"
+    environment+=(XAUTHORITY="$user_home/Xauthority")
+  fi
   if [ "$(id -u)" -eq 0 ]; then
     require_tools setpriv
     chown -R nobody:nogroup "$user_home"
