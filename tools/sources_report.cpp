@@ -204,10 +204,14 @@ const std::map<std::string_view, Rule>& Rules() {
       {"prnName",
        [](const Context& c) {
          Explanation printers = c.Noted("EnumPrintersA", "the printers were not asked");
-         if (printers.kind != SourceKind::kSource) return printers;
+         // The server asked, where the host noted it.
+         const SourceNote* server = platform::host::LastNoteOf(c.notes, "CUPS server");
+         const std::string on = server != nullptr ? " (CUPS on " + server->text + ")" : "";
+         if (printers.kind != SourceKind::kSource)
+           return Fixed(printers.kind, printers.detail + (server != nullptr ? " on " + server->text : ""));
          const SourceNote* standard = platform::host::LastNoteOf(c.notes, "GetDefaultPrinterA");
-         if (standard != nullptr && standard->found) return Fixed(SourceKind::kSource, standard->text);
-         return Fixed(SourceKind::kSource, printers.detail + "; none is the default, so the first is shown");
+         if (standard != nullptr && standard->found) return Fixed(SourceKind::kSource, standard->text + on);
+         return Fixed(SourceKind::kSource, printers.detail + "; none is the default, so the first is shown" + on);
        }},
       {"monName",
        [](const Context&) {

@@ -2,6 +2,7 @@
 // order, with where its value came from or why it is empty, agreeing with
 // what the machine's files hold and with the plain report's values.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
@@ -116,6 +117,24 @@ TEST(SourcesReportRun, WithoutADisplayTheScreenSaysWhy) {
     EXPECT_EQ(source.value, "0");
     EXPECT_EQ(source.kind, "missing");
     EXPECT_EQ(source.detail, "DISPLAY is not set: no X server to ask");
+  }
+  EXPECT_TRUE(seen);
+}
+
+TEST(SourcesReportRun, APrinterServerThatIsNotThereIsNamed) {
+  // A socket path in a folder of this test's own, where no server listens.
+  char folder[] = "/tmp/velmar-sources-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string socket = std::string(folder) + "/cups.sock";
+  const auto sources = ParseSources(velmar::testing::Shell("CUPS_SERVER='" + socket + "' " +
+                                                           std::string(VELMAR_REPORT_TOOL) + " --sources"));
+  ::rmdir(folder);
+  bool seen = false;
+  for (const auto& source : sources) {
+    if (source.name != "prnName") continue;
+    seen = true;
+    EXPECT_EQ(source.kind, "missing");
+    EXPECT_EQ(source.detail, "no CUPS server answers on " + socket);
   }
   EXPECT_TRUE(seen);
 }

@@ -27,6 +27,7 @@
 #include "platform/host/printers/cups_source.h"
 #include "platform/host/printers/http_exchange.h"
 #include "platform/host/registry/fact_text.h"
+#include "platform/host/source_notes.h"
 
 namespace platform::host {
 namespace {
@@ -189,6 +190,9 @@ class LibraryCups final : public CupsSource {
  public:
   CupsAnswer Ask() const override {
     CupsAnswer answer;
+    // Which server is asked, for the report of sources.
+    const std::string server = cupsServer();
+    NoteSource("CUPS server", server.starts_with('/') ? server : server + ":" + std::to_string(ippPort()));
     if (!UsableClientSettings()) return answer;
     cupsSetPasswordCB2(NoPassword, nullptr);
     const auto deadline = ExchangeClock::now() + std::chrono::milliseconds(kQueryMilliseconds);

@@ -11,7 +11,7 @@ const CupsAnswer& CupsSpooler::Answer() {
   std::call_once(asked_, [this] {
     answer_ = source_.Ask();
     if (!answer_.reached)
-      NoteMissing("EnumPrintersA", "no CUPS server answers (the server the client settings name)");
+      NoteMissing("EnumPrintersA", "no CUPS server answers");
     else if (answer_.queues.empty())
       NoteMissing("EnumPrintersA", "the CUPS server knows no print queue");
     else
