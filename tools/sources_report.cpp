@@ -289,7 +289,8 @@ std::string JsonValueOf(const sysinfo::PropertyValue& value) {
 
 bool IsFailureFact(std::string_view fact) {
   return fact.starts_with("registry area ") || fact.starts_with("read ") || fact == "SetPriorityClass" ||
-         fact == "QueryPerformanceCounter" || fact == "ReadLinearMemory";
+         fact == "GetPriorityClass" || fact == "GetThreadPriority" || fact == "QueryPerformanceCounter" ||
+         fact == "ReadLinearMemory";
 }
 
 }  // namespace

@@ -46,8 +46,11 @@ ThreadScheduling ReadScheduling() {
   errno = 0;
   // PRIO_PROCESS with 0 names the calling thread on Linux.
   s.nice = getpriority(PRIO_PROCESS, 0);
+  if (s.nice == -1 && errno != 0)
+    host::NoteMissing("GetPriorityClass", std::string("getpriority: ") + std::strerror(errno));
   sched_param param{};
-  pthread_getschedparam(pthread_self(), &s.policy, &param);
+  if (const int error = pthread_getschedparam(pthread_self(), &s.policy, &param); error != 0)
+    host::NoteMissing("GetThreadPriority", std::string("pthread_getschedparam: ") + std::strerror(error));
   s.rtPriority = param.sched_priority;
   return s;
 }
