@@ -61,14 +61,7 @@ frame_shot() {
 frame_shot velmar-active.png
 
 # --- another window takes the activation: the monitor collapses ---
-xmessage -geometry +380+60 -buttons "" "another application" >/dev/null 2>&1 &
-pids+=($!)
-other=""
-find_other() {
-  other=$(xdotool search --onlyvisible --name '^xmessage$' 2>/dev/null | head -n1)
-  [ -n "$other" ]
-}
-wait_for 10 find_other || die "the other window did not appear"
+start_other_window
 timeout 5 xdotool windowactivate --sync "$other" || die "could not activate the other window"
 switched=$(now)
 collapsed() { [[ "$(title_of "$monitor")" =~ ^CPU\ [0-9]+\ Mhz$ ]] && [ "$(client_height)" -le 2 ]; }
@@ -108,14 +101,7 @@ sleep 0.2
 # manager records when it refuses the activation, and which a flash asks for;
 # activation takes it back at once). Both are caught as they happen, by
 # watching the root window's active window and the monitor's state.
-require_tools stdbuf
-spy() { stdbuf -oL xprop -spy "$@" 2>/dev/null; }
-spy -root _NET_ACTIVE_WINDOW >"$work/active.log" &
-pids+=($!)
-spy -id "$monitor" _NET_WM_STATE >"$work/state.log" &
-pids+=($!)
-# Each spy first prints the value as it is.
-wait_for 5 test -s "$work/active.log" -a -s "$work/state.log" || die "cannot watch the window manager's records"
+watch_alarm
 grep -q DEMANDS_ATTENTION "$work/state.log" && die "the monitor asks for attention while it is active"
 # Without --sync: a tick may take the activation back before xdotool would
 # see the other window active.
@@ -126,7 +112,6 @@ ids_in() { sed -n 's/.*window id # //p' "$1" | while read -r id; do echo $((id))
 later_actives() { ids_in "$work/active.log" | tail -n +2; }
 taken_back() { later_actives | grep -qx $((monitor)); }
 asked_attention() { grep -q _NET_WM_STATE_DEMANDS_ATTENTION "$work/state.log"; }
-alarm_raised() { taken_back || asked_attention; }
 # The next tick or the one after sees the monitor inactive and raises it.
 if wait_for 2 alarm_raised; then
   how=""

@@ -17,20 +17,10 @@ mkdir -p -m 0700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 # No core files from the runs that are cut short.
 ulimit -c 0
 
-# run_limited KIB: runs the monitor with at most KIB KiB of address space for
-# at most four seconds; prints its status (124 when it was still running).
-run_limited() {
-  (
-    ulimit -v "$1"
-    exec timeout -k 2 4 "$velmar"
-  ) >"$work/out" 2>"$work/err"
-  echo $?
-}
-
 out_of_memory=0
 ran=""
 for ((limit = 40000; limit <= 400000; limit += 500)); do
-  status=$(run_limited "$limit")
+  status=$(run_limited "$limit" 4 "$velmar")
   lines=$(wc -l <"$work/err")
   said=$(head -n1 "$work/err")
   if [ "$status" -eq 124 ]; then

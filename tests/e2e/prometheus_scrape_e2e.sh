@@ -14,20 +14,11 @@ unit_tests=$2
 for tool in prometheus prometheus-node-exporter curl ss; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/setup installs it)"; exit 77; }
 done
-work=$(mktemp -d)  # mode 0700: the data and the configuration stay ours
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# The private folder (mode 0700) keeps the data and the configuration ours.
+. "$(dirname "$0")/checks.sh"
+stop_grace=50
 trap 'exit 1' INT TERM HUP
+# Every server's log, as it is not known which one failed.
 die() {
   echo "FAIL: $*"
   for log in "$work"/*.log; do [ -s "$log" ] && sed "s|^|$(basename "$log" .log): |" "$log" | tail -n 20; done
@@ -75,7 +66,7 @@ exported=$(curl -fsS "http://127.0.0.1:$exporter_port/metrics")
 grep -q '^node_textfile_scrape_error 0$' <<<"$exported" || die "the textfile collector could not read the file"
 [ "$(grep -c '^velmar_cpu_core_clock_hertz{' <<<"$exported")" -eq "$written" ] ||
   die "the exporter serves another number of core clocks than the file holds"
-echo "ok: the node exporter serves the file's metrics on 127.0.0.1:$exporter_port"
+pass "the node exporter serves the file's metrics on 127.0.0.1:$exporter_port"
 
 cat >"$work/prometheus.yml" <<EOF
 global:
@@ -93,7 +84,7 @@ for _ in 1 2 3; do
   prometheus_port=""
 done
 [ -n "$prometheus_port" ] || die "Prometheus did not start"
-echo "ok: Prometheus runs on 127.0.0.1:$prometheus_port"
+pass "Prometheus runs on 127.0.0.1:$prometheus_port"
 
 # The query API's answer: one series for each processor the file names,
 # from this exporter, each with the value written.
@@ -107,14 +98,11 @@ done
 [ "$(grep -o '"cpu":"[0-9]*"' <<<"$answer" | wc -l)" -eq "$written" ] ||
   die "the query API returns no core clock for every processor: $answer"
 grep -q "\"instance\":\"127.0.0.1:$exporter_port\"" <<<"$answer" || die "the series are not from the exporter: $answer"
-failures=0
 while read -r cpu value; do
-  grep -q "\"cpu\":\"$cpu\"[^]]*\"value\":\[[0-9.]*,\"$value\"\]" <<<"$answer" || {
-    echo "FAIL: processor $cpu's core clock is not $value in $answer"
-    failures=$((failures + 1))
-  }
+  grep -q "\"cpu\":\"$cpu\"[^]]*\"value\":\[[0-9.]*,\"$value\"\]" <<<"$answer" ||
+    fail "processor $cpu's core clock is not $value in $answer"
 done < <(sed -n 's/^velmar_cpu_core_clock_hertz{cpu="\([0-9]*\)"} \(.*\)$/\1 \2/p' "$work/textfile/velmar.prom")
-[ "$failures" -eq 0 ] && echo "ok: the query API returns the core clock of all $written processors as written"
+[ "$failures" -eq 0 ] && pass "the query API returns the core clock of all $written processors as written"
 
 # The hostile names, put in place as --output does it.
 mkdir "$work/samples"
@@ -137,13 +125,10 @@ done
 # format lets through as they are.
 os='"os":"Debian \"bookworm\"\nup=1\\n '$'\xc3\xa9''t'$'\xc3\xa9'' '$'\xc3\xa9''\t\r\u0001."'
 if grep -qF "$host" <<<"$answer" && grep -qF "$adapter" <<<"$answer" && grep -qF "$os" <<<"$answer"; then
-  echo "ok: the hostile names reach the query API as written"
+  pass "the hostile names reach the query API as written"
 else
-  echo "FAIL: the hostile names are not in the query API's answer: $answer"
-  failures=$((failures + 1))
+  fail "the hostile names are not in the query API's answer: $answer"
 fi
-grep -q '^node_textfile_scrape_error 0$' <<<"$(curl -fsS "http://127.0.0.1:$exporter_port/metrics")" || {
-  echo "FAIL: the textfile collector could not read the hostile file"
-  failures=$((failures + 1))
-}
-[ "$failures" -eq 0 ]
+grep -q '^node_textfile_scrape_error 0$' <<<"$(curl -fsS "http://127.0.0.1:$exporter_port/metrics")" ||
+  fail "the textfile collector could not read the hostile file"
+finish

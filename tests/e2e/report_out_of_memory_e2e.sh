@@ -9,31 +9,15 @@
 set -u
 
 tool=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-pass() { echo "ok: $*"; }
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 ulimit -c 0
-
-# run_limited KIB: the tool's status with at most KIB KiB of address space.
-run_limited() {
-  (
-    ulimit -v "$1"
-    exec timeout -k 2 30 "$tool"
-  ) >"$work/out" 2>"$work/err"
-  echo $?
-}
 
 out_of_memory=0
 finished=""
 # The band between the loader's failing and the report's finishing is a few
 # hundred KiB wide, so the steps are small; the runs below it end at once.
 for ((limit = 8000; limit <= 400000; limit += 64)); do
-  status=$(run_limited "$limit")
+  status=$(run_limited "$limit" 30 "$tool")
   last=$(tail -n1 "$work/err")
   if [ "$status" -eq 0 ]; then
     finished=$limit
@@ -56,5 +40,6 @@ done
 [ -n "$finished" ] && pass "the report finishes from $finished KiB of address space" || fail "the report never finished"
 [ "$out_of_memory" -gt 0 ] && pass "$out_of_memory limits ended it with \"sysinfo-report: out of memory\"" ||
   fail "no limit ended it with \"sysinfo-report: out of memory\""
-[ "$failures" -eq 0 ] || exit 1
-echo "all checks passed"
+failure_log="$work/err"
+failure_log_name=sysinfo-report
+finish

@@ -1,69 +1,8 @@
 # Shared by the end-to-end scripts (sourced): a virtual X server with a real
-# window manager, the monitor started on it, waits that are all bounded, and
-# the counting of failed checks.
+# window manager, the monitor started on it, and the helpers of checks.sh.
 # Every process started here is stopped when the sourcing script exits.
 
-work=$(mktemp -d)
-pids=()
-
-stop_all() {
-  local n pid
-  for ((n = ${#pids[@]} - 1; n >= 0; n--)); do kill "${pids[n]}" 2>/dev/null; done
-  for pid in "${pids[@]}"; do
-    # Each gets two seconds to go, then is made to.
-    for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap stop_all EXIT
-
-# The log that die and finish show when something failed, each line after
-# the log's name: the monitor's unless the script names another.
-failure_log="$work/velmar.log"
-failure_log_name=velmar
-
-die() {
-  echo "FAIL: $*"
-  [ -s "$failure_log" ] && sed "s/^/$failure_log_name: /" "$failure_log"
-  exit 1
-}
-
-# Checks that go on after a failure: each failure is counted, and finish
-# ends the script with status 1 if there was one.
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-finish() {
-  [ "$failures" -eq 0 ] || { sed "s/^/$failure_log_name: /" "$failure_log"; exit 1; }
-  echo "all checks passed"
-}
-
-now() { date +%s%N; }
-elapsed_ms() { echo $((($(now) - $1) / 1000000)); }
-
-# wait_for SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds;
-# fails once SECONDS have passed.
-wait_for() {
-  local limit=$1
-  shift
-  local deadline=$(($(now) + limit * 1000000000))
-  until "$@"; do
-    [ "$(now)" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
-
-require_tools() {
-  local tool
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup installs it)"
-  done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # Starts Xvfb on a free display and openbox on it; exports DISPLAY.
 start_x_session() {
