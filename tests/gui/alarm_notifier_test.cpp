@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EpisodeCase{"touches the threshold", {440, 450, 440}, {1, 3}},
                       EpisodeCase{"falls after a while", {450, 450, 449.4L}, {3}}));
 
-TEST_F(AlarmNotificationTest, SaysTheReadingTheThresholdAndTheReadingInForceAfterTheSpecifiedAlarm) {
+TEST_F(AlarmNotificationTest, SaysTheReadingTheThresholdAndTheReadingInForceAfterTheWindowsOwnAlarm) {
   form->SpinEdit1->setValue(450);
   readings->Queue({450, 431});
   Tick();
@@ -83,7 +83,7 @@ TEST_F(AlarmNotificationTest, RaisingTheThresholdDuringAnEpisodeStartsNoNewOne) 
   form->SpinEdit1->setValue(500);
   Tick();
   EXPECT_EQ(sent.size(), 1u);
-  EXPECT_EQ(application.AlarmCount(), 2) << "the specified alarm still comes at every tick";
+  EXPECT_EQ(application.AlarmCount(), 2) << "the window's own alarm still comes at every tick";
 }
 
 TEST_F(AlarmNotificationTest, AFieldThatHoldsNoNumberNeverNotifies) {
