@@ -33,8 +33,10 @@ class FakeKernel final : public KernelServices {
   DWORD_PTR threadAffinityMask = 1;
   DWORD_PTR processAffinityMask = 1;
   DWORD_PTR systemAffinityMask = 1;
-  // Successful SetThreadAffinityMask calls so far.
+  // Successful SetThreadAffinityMask calls so far, and GetCurrentProcessorNumber
+  // calls (a core-clock measurement makes one as it starts).
   int affinityChanges = 0;
+  int processorNumberReads = 0;
 
   // Moves the thread to `processor`, as the scheduler may at any moment,
   // where the thread's mask allows it; false, and no move, where it does not.
@@ -57,7 +59,10 @@ class FakeKernel final : public KernelServices {
   int GetThreadPriority(HANDLE thread) override;
   BOOL SetPriorityClass(HANDLE process, DWORD priorityClass) override;
   BOOL SetThreadPriority(HANDLE thread, int priority) override;
-  DWORD GetCurrentProcessorNumber() override { return currentProcessor; }
+  DWORD GetCurrentProcessorNumber() override {
+    ++processorNumberReads;
+    return currentProcessor;
+  }
   DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask) override;
   BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask) override;
   void Sleep(DWORD milliseconds) override;

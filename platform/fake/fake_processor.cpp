@@ -33,9 +33,9 @@ constexpr long double kStepNanoseconds = 10.0L;
 }  // namespace
 
 long double FakeProcessor::SourcedChain(DWORD additions) {
-  if (sourcedAt_ != clock_.affinityChanges) {
+  if (sourcedAt_ != clock_.processorNumberReads) {
     sourcedMHz_ = coreClockSource();
-    sourcedAt_ = clock_.affinityChanges;
+    sourcedAt_ = clock_.processorNumberReads;
   }
   if (!(sourcedMHz_ > 0)) return 0;
   // The measurement's figure is the additions over the nanoseconds, times

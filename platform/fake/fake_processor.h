@@ -30,8 +30,9 @@ class FakeProcessor final : public ProcessorInstructions {
   bool constantRateCounter = false;
   // When set, every core-clock measurement gives what it returns, in MHz,
   // in place of the scripted core's model. It is asked once a measurement
-  // (from one change of the thread's affinity mask to the next, as each
-  // measurement pins its thread) and the chains then take no virtual time.
+  // (a measurement starts by asking for the processor it runs on, so once
+  // for each GetCurrentProcessorNumber) and the chains then take no virtual
+  // time.
   std::function<long double()> coreClockSource;
 
   // The scripted cores. Each runs at `coreClockMHz` unless `coreClock` is
@@ -62,7 +63,7 @@ class FakeProcessor final : public ProcessorInstructions {
   long double SourcedChain(DWORD additions);
 
   FakeKernel& clock_;
-  int sourcedAt_ = -1;  // the affinity change the sourced clock was asked at
+  int sourcedAt_ = -1;  // the processor-number read the sourced clock was asked at
   long double sourcedMHz_ = 0;
 };
 

@@ -211,10 +211,14 @@ TEST_F(CoreClockTest, ChainThatCannotRunGivesZero) {
 
 TEST_F(CoreClockTest, SourcedFigureIsGivenExactlyAndAskedOnceAMeasurement) {
   const std::vector<long double> figures = {2'399.5L, 3'012.345L, 800.0L, 4'999.999L, 1e-3L};
-  std::size_t asked = 0;
-  machine.processor.coreClockSource = [&] { return figures[asked++ % figures.size()]; };
-  for (const long double figure : figures) EXPECT_EQ(component.MeasureCoreClockMHz(), figure);
-  EXPECT_EQ(asked, figures.size());
+  // Also where the thread cannot be pinned: processor 3 is not the process's.
+  for (const DWORD processor : {0u, 3u}) {
+    machine.kernel.currentProcessor = processor;
+    std::size_t asked = 0;
+    machine.processor.coreClockSource = [&] { return figures[asked++ % figures.size()]; };
+    for (const long double figure : figures) EXPECT_EQ(component.MeasureCoreClockMHz(), figure) << processor;
+    EXPECT_EQ(asked, figures.size());
+  }
 }
 
 TEST_F(CoreClockTest, CounterRateIsConstantOnlyWhereTheProcessorSaysSo) {
