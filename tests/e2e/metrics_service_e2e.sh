@@ -17,21 +17,15 @@ for tool in setpriv prlimit; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 id nobody >/dev/null 2>&1 || { echo "SKIP: there is no user nobody"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/checks.sh"
 # Only the named folders below are reachable for the unprivileged user.
 chmod 0711 "$work"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 if command -v systemd-analyze >/dev/null; then
   # The program is not installed at its system path here.
   out=$(systemd-analyze verify "$service" "$units/velmar-metrics.timer" 2>&1 |
     grep -v -e 'is not executable' -e "Command 'man ")
-  [ -z "$out" ] && echo "ok: systemd-analyze verify accepts the units" || fail "systemd-analyze verify: $out"
+  [ -z "$out" ] && pass "systemd-analyze verify accepts the units" || fail "systemd-analyze verify: $out"
 fi
 
 # The unit's settings this run follows.
@@ -65,7 +59,7 @@ allowance=(prlimit --rtprio="$rtprio")
 # shellcheck disable=SC2086
 if (umask "$umask_value" && exec "${allowance[@]}" setpriv --reuid=nobody --regid=nogroup --clear-groups \
   --no-new-privs $start) 2>"$work/start.log"; then
-  echo "ok: ExecStart as nobody: $start"
+  pass "ExecStart as nobody: $start"
 else
   fail "ExecStart as nobody: $(cat "$work/start.log")"
 fi
@@ -80,15 +74,15 @@ done < <(setting ExecStartPost | local_paths)
 
 file=$work/textfile/velmar.prom
 if [ -f "$file" ] && [ ! -L "$file" ]; then
-  [ "$(stat -c '%U:%G %a' "$file")" = "root:root 644" ] && echo "ok: velmar.prom is root's, mode 0644" ||
+  [ "$(stat -c '%U:%G %a' "$file")" = "root:root 644" ] && pass "velmar.prom is root's, mode 0644" ||
     fail "velmar.prom is $(stat -c '%U:%G %a' "$file")"
-  grep -q '^velmar_cpu_core_clock_hertz{cpu="0"} [0-9]' "$file" && echo "ok: the file holds the core clocks" ||
+  grep -q '^velmar_cpu_core_clock_hertz{cpu="0"} [0-9]' "$file" && pass "the file holds the core clocks" ||
     fail "the file holds no core clock"
   [ "$(tail -c 1 "$file" | od -An -c | tr -d ' ')" = '\n' ] || fail "the file does not end with a whole line"
 else
   fail "no regular file velmar.prom in the exporter's folder"
 fi
 [ "$(cat "$work/textfile/other.prom")" = "other 1" ] || fail "the exporter's other file changed"
-[ -z "$(ls -A "$work/state")" ] && echo "ok: the state folder is empty again" ||
+[ -z "$(ls -A "$work/state")" ] && pass "the state folder is empty again" ||
   fail "left in the state folder: $(ls -A "$work/state")"
-[ "$failures" -eq 0 ]
+finish
