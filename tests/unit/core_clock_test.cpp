@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ struct ScriptedCore {
   double tolerance;   // MHz
   std::size_t mostChains;
 };
+
+void PrintTo(const ScriptedCore& core, std::ostream* out) { *out << core.name; }
 
 class ScriptedCoreTest : public CoreClockTest, public ::testing::WithParamInterface<ScriptedCore> {};
 
