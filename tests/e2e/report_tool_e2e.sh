@@ -7,16 +7,9 @@
 set -u
 tool=$1
 version=$2
-failures=0
-out=$(mktemp)
-err=$(mktemp)
-trap 'rm -f "$out" "$err"' EXIT
-
-pass() { echo "ok: $1"; }
-fail() {
-  echo "FAIL: $1"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
+out=$work/out
+err=$work/err
 
 # run ARGS...: runs the tool, its output in $out and $err, its status in $status.
 run() {
@@ -110,4 +103,4 @@ if command -v jq >/dev/null; then
   fi
 fi
 
-[ "$failures" -eq 0 ]
+finish
