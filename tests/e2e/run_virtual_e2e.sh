@@ -21,6 +21,13 @@ vnc_client="$(cd "$(dirname "$0")" && pwd)/vnc_client.pl"
 . "$(dirname "$0")/x_session.sh"
 failure_log="$work/out"
 failure_log_name=run-virtual
+# The VNC client runs as other users too, who may not reach the checkout (a
+# home folder of mode 0700, as root's is): they run a copy that all may read.
+client_dir=$(mktemp -d)
+chmod 755 "$client_dir"
+cp "$vnc_client" "$client_dir/" && chmod 644 "$client_dir/vnc_client.pl"
+vnc_client="$client_dir/vnc_client.pl"
+extra_cleanup+=("$client_dir")
 session=""
 
 # Job control: each run gets a process group of its own, as a command typed

@@ -15,7 +15,7 @@ start_x_session() {
   local cookie
   cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
   export XAUTHORITY="$work/Xauthority"
-  (umask 077 && printf 'add :0 . %s\n' "$cookie" | xauth -q -f "$XAUTHORITY" source -)
+  (umask 077 && : >"$XAUTHORITY" && printf 'add :0 . %s\n' "$cookie" | xauth -q -f "$XAUTHORITY" source -)
   # The X server picks a free display number and writes it to fd 3.
   Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset -auth "$XAUTHORITY" 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
@@ -39,11 +39,19 @@ title_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(U
 # runs through the command in monitor_runner, where a script sets one (as
 # run_as_ordinary_user does).
 monitor_runner=()
+ordinary_program_dir=""
 start_monitor() {
   require_tools xdotool
   local started
   started=$(now)
-  "${monitor_runner[@]}" "$1" >"$work/velmar.log" 2>&1 &
+  local program=$1
+  # Another user may not reach the checkout (a home folder of mode 0700, as
+  # root's is): that user runs a copy in its own home.
+  if [ -n "$ordinary_program_dir" ]; then
+    program="$ordinary_program_dir/${1##*/}"
+    cp "$1" "$program" && chown nobody:nogroup "$program"
+  fi
+  "${monitor_runner[@]}" "$program" >"$work/velmar.log" 2>&1 &
   velmar_pid=$!
   pids+=($velmar_pid)
   monitor=""
@@ -72,6 +80,8 @@ run_as_ordinary_user() {
   fi
   if [ "$(id -u)" -eq 0 ]; then
     require_tools setpriv
+    mkdir -m 0700 "$user_home/bin"
+    ordinary_program_dir="$user_home/bin"
     chown -R nobody:nogroup "$user_home"
     monitor_runner=(setpriv --reuid=nobody --regid=nogroup --clear-groups "${environment[@]}")
   else
