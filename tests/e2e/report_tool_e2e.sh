@@ -87,16 +87,18 @@ grep -qx "dskSign: C" "$out" || fail "the private report lacks dskSign: C"
   grep -q '^cpu[0-9]*CoreClockMHz: [0-9]' <<<"$full" ||
   fail "the report's published part is not apart from its further facts: $(sed -n '77,81p' <<<"$full")"
 if command -v jq >/dev/null; then
+  # json_holds FILTER: whether $out is one JSON value for which FILTER is
+  # true (jq -e alone passes an empty output).
+  json_holds() { jq -e -s "length == 1 and (.[0] | $1)" "$out" >/dev/null; }
   run --private --json
-  if jq -e '.cmpName == "<private>" and .dskSerialNumber == "<private>" and (.cpuType | type) == "number"' \
-    "$out" >/dev/null; then
+  if json_holds '.cmpName == "<private>" and .dskSerialNumber == "<private>" and (.cpuType | type) == "number"'; then
     pass "the private JSON report is JSON, the serial number a string"
   else
     fail "the private JSON report: $(head -c 300 "$out")"
   fi
   run --json
-  if jq -e '(keys_unsorted | length) == 79 and (keys_unsorted | .[77]) == "dbBDEVersion" and
-      (keys_unsorted | last) == "facts" and (.facts.processors | type) == "array"' "$out" >/dev/null; then
+  if json_holds '(keys_unsorted | length) == 79 and (keys_unsorted | .[77]) == "dbBDEVersion" and
+      (keys_unsorted | last) == "facts" and (.facts.processors | type) == "array"'; then
     pass "the JSON report's further facts are its last member"
   else
     fail "the JSON report's further facts: $(tail -c 300 "$out")"
