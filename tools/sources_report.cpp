@@ -206,9 +206,12 @@ const std::map<std::string_view, Rule>& Rules() {
          Explanation printers = c.Noted("EnumPrintersA", "the printers were not asked");
          // The server asked, where the host noted it.
          const SourceNote* server = platform::host::LastNoteOf(c.notes, "CUPS server");
-         const std::string on = server != nullptr ? " (CUPS on " + server->text + ")" : "";
+         const bool asked = server != nullptr && server->found;
+         const std::string on = asked ? " (CUPS on " + server->text + ")" : "";
          if (printers.kind != SourceKind::kSource)
-           return Fixed(printers.kind, printers.detail + (server != nullptr ? " on " + server->text : ""));
+           return Fixed(printers.kind, printers.detail + (asked              ? " on " + server->text
+                                                          : server != nullptr ? ": " + server->text
+                                                                              : ""));
          const SourceNote* standard = platform::host::LastNoteOf(c.notes, "GetDefaultPrinterA");
          if (standard != nullptr && standard->found) return Fixed(SourceKind::kSource, standard->text + on);
          return Fixed(SourceKind::kSource, printers.detail + "; none is the default, so the first is shown" + on);

@@ -190,10 +190,14 @@ class LibraryCups final : public CupsSource {
  public:
   CupsAnswer Ask() const override {
     CupsAnswer answer;
-    // Which server is asked, for the report of sources.
+    if (!UsableClientSettings()) {
+      NoteMissing("CUPS server", "the CUPS client settings (client.conf, lpoptions, CUPS_SERVER) name no usable file or socket");
+      return answer;
+    }
+    // Which server is asked, for the report of sources; only once the
+    // settings it is read from are known to be files.
     const std::string server = cupsServer();
     NoteSource("CUPS server", server.starts_with('/') ? server : server + ":" + std::to_string(ippPort()));
-    if (!UsableClientSettings()) return answer;
     cupsSetPasswordCB2(NoPassword, nullptr);
     const auto deadline = ExchangeClock::now() + std::chrono::milliseconds(kQueryMilliseconds);
     const auto response = PrinterList(deadline);
