@@ -1,63 +1,26 @@
-#include <sys/stat.h>
 #include <time.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <string>
 
 #include "platform/host/host_services.h"
+#include "platform/host/locale/environment_files.h"
 #include "platform/local_clock.h"
 
 namespace platform {
 namespace {
 
-// Whether the time zone TZ names may be handed to the C library, which opens
-// a zone file TZ names without a bound: TZ names no file that is there
-// (unset, a rule such as "CET-1CEST", a missing file), or a regular one. A
-// FIFO or a device there would hold the clock without end; the C library
-// reads a zone file it cannot use as UTC, and so does this clock.
-bool UsableZone() {
-  const char* tz = std::getenv("TZ");
-  if (tz == nullptr || *tz == '\0') return true;
-  std::string file = *tz == ':' ? tz + 1 : tz;
-  if (file.empty()) return true;
-  if (file.front() != '/') {
-    const char* folder = std::getenv("TZDIR");
-    file = std::string(folder != nullptr && *folder != '\0' ? folder : "/usr/share/zoneinfo") + "/" + file;
-  }
-  struct stat info {};
-  return ::stat(file.c_str(), &info) != 0 || S_ISREG(info.st_mode);
-}
-
 // The wall clock broken down in the time zone the environment names (TZ,
 // else the system's), to the millisecond; in UTC where TZ names a zone file
 // that is no regular file.
-// The time broken down in UTC by calendar arithmetic: the C library's own
-// conversion, even to UTC, reads the zone file TZ names first.
-tm UtcOf(time_t seconds) {
-  using namespace std::chrono;
-  const sys_seconds at{std::chrono::seconds(seconds)};
-  const sys_days day = floor<days>(at);
-  const year_month_day date{day};
-  const hh_mm_ss<std::chrono::seconds> clock{at - day};
-  tm broken{};
-  broken.tm_year = static_cast<int>(date.year()) - 1900;
-  broken.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
-  broken.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
-  broken.tm_wday = static_cast<int>(weekday(day).c_encoding());
-  broken.tm_hour = static_cast<int>(clock.hours().count());
-  broken.tm_min = static_cast<int>(clock.minutes().count());
-  broken.tm_sec = static_cast<int>(clock.seconds().count());
-  return broken;
-}
-
 class HostLocalClock final : public LocalClock {
  public:
   void GetLocalTime(SYSTEMTIME* time) override {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
-    if (UsableZone()) {
+    // The C library reads a zone file it cannot use as UTC, and so does this
+    // clock where the file is a FIFO or a device that would hold it.
+    if (host::UsableZone()) {
       localtime_r(&now.tv_sec, &local);
     } else {
       local = UtcOf(now.tv_sec);
