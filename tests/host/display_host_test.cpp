@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "tests/host/locale_environment.h"
 #include "tests/unit/temporary_tree.h"
 
 extern char** environ;
@@ -33,31 +34,7 @@ namespace {
 
 using namespace platform;
 
-// Sets an environment variable, or removes it, for the object's lifetime.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using host_test::ScopedEnvironment;
 
 // A virtual X server on a display number it picks itself among the free
 // ones; stopped when the object goes, whatever the test's outcome.
@@ -192,7 +169,7 @@ std::string UnusedDisplay() {
 TEST(HostDisplay, AVirtualServerGivesItsScreensWidthHeightAndDepth) {
   ScopedXvfb server;
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start (scripts/setup installs it)";
-  const ScopedVariable display("DISPLAY", server.Display());
+  const ScopedEnvironment display("DISPLAY", server.Display());
 
   const HDC dc = GetDC(nullptr);
   ASSERT_NE(dc, nullptr);
@@ -217,7 +194,7 @@ TEST(HostDisplay, AContextOutlivesItsServer) {
   {
     ScopedXvfb server;
     ASSERT_FALSE(server.Display().empty());
-    const ScopedVariable display("DISPLAY", server.Display());
+    const ScopedEnvironment display("DISPLAY", server.Display());
     dc = GetDC(nullptr);
     ASSERT_NE(dc, nullptr);
   }
@@ -228,18 +205,14 @@ TEST(HostDisplay, AContextOutlivesItsServer) {
 TEST(HostDisplay, AWindowsContextIsNotOneOfItsOwn) {
   ScopedXvfb server;
   ASSERT_FALSE(server.Display().empty());
-  const ScopedVariable display("DISPLAY", server.Display());
+  const ScopedEnvironment display("DISPLAY", server.Display());
   EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x1234)), nullptr);
   EXPECT_EQ(ReleaseDC(nullptr, reinterpret_cast<HDC>(0x1234)), 0);
   EXPECT_EQ(GetDeviceCaps(nullptr, HORZRES), 0);
 }
 
-// DISPLAY values under which there is no screen: unset, naming a display no
-// server holds, and texts that name no display at all.
-class HostDisplayWithoutScreen : public ::testing::TestWithParam<std::optional<std::string>> {};
-
-TEST_P(HostDisplayWithoutScreen, GivesNoContextAllFiguresZeroAndPrintsNothing) {
-  const ScopedVariable display("DISPLAY", GetParam());
+// The screen as read now: no context, every figure zero, nothing printed.
+void ExpectNoScreenAndNothingPrinted() {
   StderrCapture stderrText;
   const ScreenFigures figures = ReadScreen();
   EXPECT_EQ(stderrText.Text(), "");
@@ -247,6 +220,15 @@ TEST_P(HostDisplayWithoutScreen, GivesNoContextAllFiguresZeroAndPrintsNothing) {
   EXPECT_EQ(figures.width, 0);
   EXPECT_EQ(figures.height, 0);
   EXPECT_EQ(figures.depth, 0);
+}
+
+// DISPLAY values under which there is no screen: unset, naming a display no
+// server holds, and texts that name no display at all.
+class HostDisplayWithoutScreen : public ::testing::TestWithParam<std::optional<std::string>> {};
+
+TEST_P(HostDisplayWithoutScreen, GivesNoContextAllFiguresZeroAndPrintsNothing) {
+  const ScopedEnvironment display("DISPLAY", GetParam());
+  ExpectNoScreenAndNothingPrinted();
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, HostDisplayWithoutScreen,
@@ -285,36 +267,21 @@ TEST(HostDisplay, AServerThatRefusesTheConnectionGivesNoContext) {
   // A server that admits only clients holding its cookie; this one holds
   // none. The server reads its cookie file after it has started. The cookie
   // is random and in a private folder.
-  struct FolderRemovedAtEnd {
-    std::string path;
-    ~FolderRemovedAtEnd() {
-      std::error_code ignored;
-      if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-  } const folder{[] {
-    std::string name = std::filesystem::temp_directory_path() / "velmar-xauth-XXXXXX";
-    return ::mkdtemp(name.data()) != nullptr ? name : std::string();
-  }()};
-  ASSERT_FALSE(folder.path.empty()) << "no private temporary folder";
-  const std::string authority = folder.path + "/Xauthority";
+  const velmar::testing::TemporaryTree folder;
+  ASSERT_TRUE(folder.ok()) << "no private temporary folder";
+  const std::string authority = folder.Root() + "/Xauthority";
   const std::string cookie = RandomCookie();
   ASSERT_EQ(cookie.size(), 32U) << "no random cookie";
   ASSERT_TRUE(WriteCookie(authority, ":0", cookie))
       << "xauth did not write the cookie file (scripts/setup installs it)";
   ScopedXvfb server({"-auth", authority});
   ASSERT_FALSE(server.Display().empty());
-  const ScopedVariable display("DISPLAY", server.Display());
-  const ScopedVariable noCookie("XAUTHORITY", "/nonexistent/velmar-xauthority");
+  const ScopedEnvironment display("DISPLAY", server.Display());
+  const ScopedEnvironment noCookie("XAUTHORITY", "/nonexistent/velmar-xauthority");
 
   // The server's reason for refusing is not printed; the figures are
   // simply not there.
-  StderrCapture stderrText;
-  const ScreenFigures figures = ReadScreen();
-  EXPECT_EQ(stderrText.Text(), "");
-  EXPECT_FALSE(figures.gotContext);
-  EXPECT_EQ(figures.width, 0);
-  EXPECT_EQ(figures.height, 0);
-  EXPECT_EQ(figures.depth, 0);
+  ExpectNoScreenAndNothingPrinted();
 }
 
 // An X server of the test's own on a Unix socket in a private folder: it
@@ -419,7 +386,7 @@ constexpr double kBoundMilliseconds = 10'000;
 TEST(HostDisplay, AFakeServersWholeSetUpGivesItsScreen) {
   FakeXServer server(OneScreenSetup(1));
   ASSERT_FALSE(server.Display().empty());
-  const ScopedVariable display("DISPLAY", server.Display());
+  const ScopedEnvironment display("DISPLAY", server.Display());
   const ScreenFigures figures = ReadScreen();
   EXPECT_TRUE(figures.gotContext);
   EXPECT_EQ(figures.width, 640);
@@ -443,7 +410,7 @@ TEST(HostDisplay, AServerThatStallsOrSendsASetUpThatDoesNotAddUpGivesNoContextIn
   for (const Case& c : cases) {
     FakeXServer server(c.answer);
     ASSERT_FALSE(server.Display().empty());
-    const ScopedVariable display("DISPLAY", server.Display(c.screen));
+    const ScopedEnvironment display("DISPLAY", server.Display(c.screen));
     ScreenFigures figures;
     const double elapsed = MillisecondsOf([&] { figures = ReadScreen(); });
     std::printf("[ figures  ] a server that %s: %.0f ms\n", c.what, elapsed);
@@ -456,7 +423,7 @@ TEST(HostDisplay, AServerThatStallsOrSendsASetUpThatDoesNotAddUpGivesNoContextIn
 TEST(HostDisplay, AStoppedServerGivesNoContextInTime) {
   ScopedXvfb server;
   ASSERT_FALSE(server.Display().empty());
-  const ScopedVariable display("DISPLAY", server.Display());
+  const ScopedEnvironment display("DISPLAY", server.Display());
   server.Signal(SIGSTOP);
   ScreenFigures figures;
   const double elapsed = MillisecondsOf([&] { figures = ReadScreen(); });
@@ -470,13 +437,13 @@ TEST(HostDisplay, AStoppedServerGivesNoContextInTime) {
 TEST(HostDisplay, AnAuthorityThatIsNoFileIsNotRead) {
   ScopedXvfb server;  // a server without access control
   ASSERT_FALSE(server.Display().empty());
-  const ScopedVariable display("DISPLAY", server.Display());
+  const ScopedEnvironment display("DISPLAY", server.Display());
   const velmar::testing::TemporaryTree folder;
   ASSERT_FALSE(folder.Root().empty());
   const std::string fifo = folder.Root() + "/authority";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& authority : {std::string("/dev/zero"), fifo, folder.Root()}) {
-    const ScopedVariable named("XAUTHORITY", authority);
+    const ScopedEnvironment named("XAUTHORITY", authority);
     ScreenFigures figures;
     const double elapsed = MillisecondsOf([&] { figures = ReadScreen(); });
     std::printf("[ figures  ] XAUTHORITY=%s: %.0f ms\n", authority.c_str(), elapsed);
@@ -498,8 +465,8 @@ TEST(HostDisplay, TheCookieInTheAuthorityFileOpensAServerThatAsksForIt) {
   ASSERT_FALSE(server.Display().empty());
   // The client's entry is this machine's, for the display the server took.
   ASSERT_TRUE(WriteCookie(clientAuthority, server.Display(), cookie));
-  const ScopedVariable display("DISPLAY", server.Display());
-  const ScopedVariable named("XAUTHORITY", clientAuthority);
+  const ScopedEnvironment display("DISPLAY", server.Display());
+  const ScopedEnvironment named("XAUTHORITY", clientAuthority);
   const ScreenFigures figures = ReadScreen();
   EXPECT_TRUE(figures.gotContext);
   EXPECT_EQ(figures.width, 1024);
@@ -559,7 +526,7 @@ class AbstractXServer {
 TEST(HostDisplay, AnAbstractSocketNameIsTheServerOnlyWhenRootOrThisUserHoldsIt) {
   const std::string display = UnusedDisplay();
   const int number = std::stoi(display.substr(1));
-  const ScopedVariable named("DISPLAY", display);
+  const ScopedEnvironment named("DISPLAY", display);
   {
     const AbstractXServer own(number, ::geteuid(), OneScreenSetup(1));
     ASSERT_TRUE(own.ok());

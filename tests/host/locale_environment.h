@@ -17,8 +17,8 @@ extern char** environ;
 
 namespace host_test {
 
-// Sets (or, with nullptr, removes) one environment variable and puts the
-// previous value back at the end of the scope.
+// Sets (or, with nullptr or nothing, removes) one environment variable and
+// puts the previous value back at the end of the scope.
 class ScopedEnvironment {
  public:
   ScopedEnvironment(const char* name, const char* value) : name_(name) {
@@ -29,6 +29,8 @@ class ScopedEnvironment {
       unsetenv(name);
     }
   }
+  ScopedEnvironment(const char* name, const std::optional<std::string>& value)
+      : ScopedEnvironment(name, value ? value->c_str() : nullptr) {}
   ~ScopedEnvironment() {
     if (previous_) {
       setenv(name_.c_str(), previous_->c_str(), 1);
