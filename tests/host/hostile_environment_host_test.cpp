@@ -69,8 +69,9 @@ TEST(HostileEnvironment, TheReportFinishesWhateverFilesTheEnvironmentNames) {
 // run's own (which needs root): a name holding a control character is no
 // name, and the component's user is the platform's ".Default".
 TEST(HostileEnvironment, AUserNameWithAControlCharacterIsNoName) {
-  if (::geteuid() != 0 || std::system("command -v unshare >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "needs root and unshare for a mount namespace of its own";
+  // A chroot or a container may refuse a mount namespace even to root.
+  if (::geteuid() != 0 || std::system("unshare -m true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs root and a mount namespace of its own (unshare -m)";
   const velmar::testing::TemporaryTree folder;
   ASSERT_FALSE(folder.Root().empty());
   folder.Write("/passwd", "ro\x1b]0;owned\x07ot:x:0:0:root:/root:/bin/sh\n");
