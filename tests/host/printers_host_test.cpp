@@ -31,6 +31,7 @@
 #include "platform/spooler.h"
 #include "tests/host/locale_environment.h"
 #include "tests/host/shell.h"
+#include "tests/unit/temporary_tree.h"
 
 namespace {
 
@@ -68,25 +69,6 @@ bool Connects(const std::string& socketPath) {
   return connected;
 }
 
-// A temporary folder, removed with everything in it.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    char name[] = "/tmp/velmar-cups-XXXXXX";
-    if (::mkdtemp(name) != nullptr) path_ = name;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 // cupsd in the foreground on its own configuration, spool and socket, all in
 // a temporary folder; stopped and removed when the object goes.
 class OwnCupsServer {
@@ -95,11 +77,11 @@ class OwnCupsServer {
   // /dev/null are there from the start, as the server finds them in its
   // printers.conf.
   explicit OwnCupsServer(int queues = 0) {
-    if (folder_.path().empty()) {
+    if (!folder_.ok()) {
       problem_ = "no temporary folder";
       return;
     }
-    const fs::path root = folder_.path();
+    const fs::path root = folder_.Root();
     for (const char* dir : {"spool", "cache", "state", "log", "client", "home"}) fs::create_directory(root / dir);
     socket_ = (root / "cups.sock").string();
     std::ofstream(root / "cupsd.conf") << "Listen " << socket_ << "\n"
@@ -147,7 +129,7 @@ class OwnCupsServer {
   bool ok() const { return problem_.empty(); }
   const std::string& problem() const { return problem_; }
   const std::string& socket() const { return socket_; }
-  const fs::path& folder() const { return folder_.path(); }
+  fs::path folder() const { return folder_.Root(); }
 
   // The client settings that name this server and nothing of the user's:
   // no lpoptions, no client.conf, no LPDEST or PRINTER.
@@ -198,7 +180,7 @@ class OwnCupsServer {
     problem_ = "cupsd did not listen within 15 s:\n" + Log();
   }
 
-  TemporaryFolder folder_;
+  velmar::testing::TemporaryTree folder_;
   std::string socket_;
   pid_t pid_ = 0;
   std::string problem_;
@@ -309,12 +291,12 @@ class SilentServer {
 
 class HostPrintersWithoutServer : public ::testing::Test {
  protected:
-  TemporaryFolder folder_;
+  velmar::testing::TemporaryTree folder_;
 };
 
 TEST_F(HostPrintersWithoutServer, TheSpoolerCannotBeAskedAndSaysSoAtOnce) {
-  ASSERT_FALSE(folder_.path().empty());
-  FreshSpooler fresh((folder_.path() / "cups.sock").string());
+  ASSERT_TRUE(folder_.ok());
+  FreshSpooler fresh(folder_.Root() + "/cups.sock");
   const auto start = Clock::now();
   std::vector<PRINTER_INFO> printers{{"stale", ""}};
   EXPECT_FALSE(fresh.spooler.EnumPrintersA(printers));
@@ -327,17 +309,17 @@ TEST_F(HostPrintersWithoutServer, TheSpoolerCannotBeAskedAndSaysSoAtOnce) {
 }
 
 TEST_F(HostPrintersWithoutServer, TheComponentsPrinterIsEmpty) {
-  ASSERT_FALSE(folder_.path().empty());
+  ASSERT_TRUE(folder_.ok());
   const std::string environment = "env -u LPDEST -u PRINTER CUPS_SERVER=" +
-                                  Quoted((folder_.path() / "cups.sock").string()) + " LPDEST=office ";
+                                  Quoted(folder_.Root() + "/cups.sock") + " LPDEST=office ";
   const auto report = RunReport(environment);
   ASSERT_EQ(report.count("prnName"), 1u) << "no report";
   EXPECT_EQ(report.at("prnName"), "") << "a default named by the user is no printer without a server";
 }
 
 TEST_F(HostPrintersWithoutServer, AServerThatNeverAnswersIsGivenUpOn) {
-  ASSERT_FALSE(folder_.path().empty());
-  const fs::path socketPath = folder_.path() / "silent.sock";
+  ASSERT_TRUE(folder_.ok());
+  const fs::path socketPath = folder_.Root() + "/silent.sock";
   SilentServer silent(socketPath);
   ASSERT_TRUE(silent.ok());
   FreshSpooler fresh(socketPath.string());
@@ -420,7 +402,7 @@ std::string IppAttribute(char tag, std::string_view name, std::string_view value
 }
 
 TEST_F(HostPrintersWithoutServer, AServerThatAnswersSlowlyWithoutEndOrTooMuchIsGivenUpOnInTime) {
-  ASSERT_FALSE(folder_.path().empty());
+  ASSERT_TRUE(folder_.ok());
   const std::string okHeader = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\n";
   struct Case {
     const char* what;
@@ -464,7 +446,7 @@ TEST_F(HostPrintersWithoutServer, AServerThatAnswersSlowlyWithoutEndOrTooMuchIsG
        }},
   };
   for (const Case& c : cases) {
-    const fs::path socketPath = folder_.path() / "scripted.sock";
+    const fs::path socketPath = folder_.Root() + "/scripted.sock";
     fs::remove(socketPath);
     ScriptedServer server(socketPath, c.answer);
     ASSERT_TRUE(server.ok()) << c.what;
@@ -480,7 +462,7 @@ TEST_F(HostPrintersWithoutServer, AServerThatAnswersSlowlyWithoutEndOrTooMuchIsG
 }
 
 TEST_F(HostPrintersWithoutServer, AQueueWhoseNameHoldsAControlCharacterIsNoQueue) {
-  ASSERT_FALSE(folder_.path().empty());
+  ASSERT_TRUE(folder_.ok());
   std::string ipp = {2, 0, 0, 0, 0, 0, 0, 1, 1};
   ipp += IppAttribute(0x47, "attributes-charset", "utf-8");
   for (const char* name : {"office", "lab\nbreak: injected", "zebra\x1b]0;owned\x07", "hall"})
@@ -488,7 +470,7 @@ TEST_F(HostPrintersWithoutServer, AQueueWhoseNameHoldsAControlCharacterIsNoQueue
   ipp += '\x03';
   const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " +
                                std::to_string(ipp.size()) + "\r\n\r\n" + ipp;
-  const fs::path socketPath = folder_.path() / "scripted.sock";
+  const fs::path socketPath = folder_.Root() + "/scripted.sock";
   ScriptedServer server(socketPath, [&](int fd, const std::atomic<bool>&) { SendAll(fd, response); });
   ASSERT_TRUE(server.ok());
   FreshSpooler fresh(socketPath.string());
