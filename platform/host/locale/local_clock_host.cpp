@@ -9,6 +9,25 @@
 namespace platform {
 namespace {
 
+// The time broken down in UTC by calendar arithmetic: the C library's own
+// conversion, even to UTC, reads the zone file TZ names first.
+tm UtcOf(time_t seconds) {
+  using namespace std::chrono;
+  const sys_seconds at{std::chrono::seconds(seconds)};
+  const sys_days day = floor<days>(at);
+  const year_month_day date{day};
+  const hh_mm_ss<std::chrono::seconds> clock{at - day};
+  tm broken{};
+  broken.tm_year = static_cast<int>(date.year()) - 1900;
+  broken.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+  broken.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+  broken.tm_wday = static_cast<int>(weekday(day).c_encoding());
+  broken.tm_hour = static_cast<int>(clock.hours().count());
+  broken.tm_min = static_cast<int>(clock.minutes().count());
+  broken.tm_sec = static_cast<int>(clock.seconds().count());
+  return broken;
+}
+
 // The wall clock broken down in the time zone the environment names (TZ,
 // else the system's), to the millisecond; in UTC where TZ names a zone file
 // that is no regular file.

@@ -6,18 +6,14 @@
 // in the locale's own encoding.
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/stat.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/host/host_services.h"
+#include "platform/host/locale/environment_files.h"
 #include "platform/host/locale/locale_pictures.h"
 #include "platform/host/registry/fact_text.h"
 #include "platform/regional.h"
@@ -25,67 +21,11 @@
 namespace platform {
 namespace {
 
-// The names the C library tries for a locale, most specific first:
-// language[_territory][.codeset][@modifier], the codeset also in its
-// normalised form ("UTF-8" as "utf8").
-std::vector<std::string> LocaleNameForms(const std::string& name) {
-  const auto at = name.find('@');
-  const std::string modifier = at == std::string::npos ? "" : name.substr(at);
-  const std::string base = name.substr(0, at);
-  const auto dot = base.find('.');
-  const std::string codeset = dot == std::string::npos ? "" : base.substr(dot + 1);
-  const std::string place = base.substr(0, dot);
-  const auto underscore = place.find('_');
-  const std::string language = place.substr(0, underscore);
-  std::string normal;
-  for (const char c : codeset)
-    if (std::isalnum(static_cast<unsigned char>(c)))
-      normal += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::vector<std::string> forms;
-  for (const std::string& territory : {place.substr(language.size()), std::string()})
-    for (const std::string& code : {codeset.empty() ? "" : "." + codeset, normal.empty() ? "" : "." + normal,
-                                    std::string()})
-      for (const std::string& mod : {modifier, std::string()}) forms.push_back(language + territory + code + mod);
-  return forms;
-}
-
-// Whether the locale the environment names for a category may be handed to
-// the C library. LOCPATH names folders of the user's own that the library
-// searches before the system's, opening a category's file there without a
-// bound: a file there that is no regular file (a FIFO, a device) would hold
-// the settings without end, and such a locale counts as not installed.
-bool UsableLocaleFiles(const char* category) {
-  const char* folders = std::getenv("LOCPATH");
-  if (folders == nullptr || *folders == '\0') return true;
-  std::string name;
-  for (const char* named : {"LC_ALL", category, "LANG"}) {
-    const char* value = std::getenv(named);
-    if (value != nullptr && *value != '\0') {
-      name = value;
-      break;
-    }
-  }
-  if (name.empty() || name == "C" || name == "POSIX") return true;
-  const std::string_view list(folders);
-  for (std::size_t start = 0; start <= list.size();) {
-    const auto end = std::min(list.find(':', start), list.size());
-    const std::string folder(list.substr(start, end - start));
-    start = end + 1;
-    if (folder.empty()) continue;
-    for (const std::string& form : LocaleNameForms(name)) {
-      struct stat info {};
-      const std::string path = folder + "/" + form + "/" + category;
-      if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return false;
-    }
-  }
-  return true;
-}
-
 // One category of the environment's locale, for the lifetime of the object.
 class LocaleCategory {
  public:
   LocaleCategory(int mask, const char* category)
-      : locale_(UsableLocaleFiles(category) ? newlocale(mask, "", nullptr) : nullptr) {
+      : locale_(host::UsableLocaleFiles(category) ? newlocale(mask, "", nullptr) : nullptr) {
     if (locale_ == nullptr) locale_ = newlocale(mask, "C", nullptr);
   }
   ~LocaleCategory() {
