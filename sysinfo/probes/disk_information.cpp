@@ -9,7 +9,8 @@ namespace sysinfo {
 namespace {
 
 // The text buffers SelectDrive works with, and the capacity it tells the
-// volume query for each name.
+// volume query for each name: a volume label or file-system name of 20
+// characters or more, terminating zero included, does not fit.
 constexpr int kBufferSize = 255;
 constexpr platform::DWORD kNameCapacity = 20;
 

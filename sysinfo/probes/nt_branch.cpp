@@ -11,10 +11,13 @@ namespace {
 
 constexpr const char* kSystemKey = "HARDWARE\\DESCRIPTION\\System";
 
-// The buffers of the raw reads.
-constexpr int kSystemBiosVersionSize = 106;
-constexpr int kVideoBiosVersionSize = 151;
-constexpr int kAdapterTextSize = 255;
+// The buffers of the raw reads, one per value, sized as the component has
+// always sized them: a value longer than its buffer fails the read, so its
+// property stays empty rather than cut. Callers may rely on exactly these
+// limits, so they are not raised for longer texts.
+constexpr int kSystemBiosVersionSize = 106;  // "SystemBiosVersion"
+constexpr int kVideoBiosVersionSize = 151;   // "VideoBiosVersion"
+constexpr int kAdapterTextSize = 255;        // each of the three adapter texts
 
 // The adapter's key path cut from the device path: what follows "Machine\",
 // or, without it, the text from the eighth character on; at most 255

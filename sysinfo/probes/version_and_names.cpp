@@ -10,7 +10,8 @@ namespace sysinfo {
 namespace {
 
 // The name buffer, and the capacity the name calls are told, terminating
-// zero included.
+// zero included: a user or computer name of 30 characters or more does not
+// fit and gives an empty name, as it always has.
 constexpr int kNameBufferSize = 255;
 constexpr platform::DWORD kNameCapacity = 30;
 
