@@ -10,7 +10,7 @@ namespace {
 
 // The text buffers SelectDrive works with, and the capacity it tells the
 // volume query for each name: a volume label or file-system name of 20
-// characters or more, terminating zero included, does not fit.
+// characters or more does not fit, the capacity holding its terminating zero.
 constexpr int kBufferSize = 255;
 constexpr platform::DWORD kNameCapacity = 20;
 
