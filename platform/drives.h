@@ -5,7 +5,7 @@
 // writes nothing to its out parameters.
 #pragma once
 
-#include "platform/ascii.h"
+#include "platform/encoding/ascii.h"
 #include "platform/machine.h"
 #include "platform/win32_types.h"
 

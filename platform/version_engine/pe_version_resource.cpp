@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/little_endian.h"
+#include "platform/encoding/little_endian.h"
 #include "platform/version_engine/version_block.h"
 
 namespace platform::engine {

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include "platform/ascii.h"
+#include "platform/encoding/ascii.h"
 #include "platform/host/registry/fact_text.h"
 
 namespace platform::host {

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cctype>
 
-#include "platform/ascii.h"
+#include "platform/encoding/ascii.h"
 #include "platform/host/socket_deadline.h"
 
 namespace platform::host {

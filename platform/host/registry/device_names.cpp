@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/ascii.h"
+#include "platform/encoding/ascii.h"
 #include "platform/host/registry/fact_text.h"
 
 namespace platform::host {
