@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/unit/temporary_tree.h"
+
 extern char** environ;
 
 namespace host_test {
@@ -68,29 +70,21 @@ inline bool RunLocaledef(const std::string& source, const std::string& output) {
 class CompiledLocale {
  public:
   explicit CompiledLocale(const std::string& language) : name_(language + ".UTF-8") {
-    std::string folder = (std::filesystem::temp_directory_path() / "velmar-locale-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) return;
-    folder_ = folder;
-    const std::string output = folder_ + "/" + name_;
+    if (!folder_.ok()) return;
+    const std::string output = folder_.Root() + "/" + name_;
     // localedef may warn and still write a usable locale; what counts is the result.
     ok_ = RunLocaledef(language, output) && std::filesystem::exists(output + "/LC_TIME") &&
           std::filesystem::exists(output + "/LC_NUMERIC");
   }
-  ~CompiledLocale() {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
-  CompiledLocale(const CompiledLocale&) = delete;
-  CompiledLocale& operator=(const CompiledLocale&) = delete;
 
   bool ok() const { return ok_; }
-  const std::string& folder() const { return folder_; }
+  const std::string& folder() const { return folder_.Root(); }
   // The name to put in LC_ALL, LC_TIME, LANG and so on.
   const std::string& name() const { return name_; }
 
  private:
   std::string name_;
-  std::string folder_;
+  velmar::testing::TemporaryTree folder_;
   bool ok_ = false;
 };
 

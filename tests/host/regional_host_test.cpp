@@ -55,10 +55,8 @@ class CraftedLocale {
   // `amPm` in localedef's form: the two texts, quoted, a semicolon between.
   CraftedLocale(const std::string& date, const std::string& time, const std::string& twelveHour,
                 const std::string& dateAndTime, const std::string& amPm = "\"AM\";\"PM\"") {
-    std::string folder = (std::filesystem::temp_directory_path() / "velmar-crafted-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) return;
-    folder_ = folder;
-    const std::string source = folder_ + "/crafted";
+    if (!folder_.ok()) return;
+    const std::string source = folder_.Root() + "/crafted";
     {
       std::ofstream out(source);
       for (const char* category : {"LC_CTYPE", "LC_COLLATE", "LC_NUMERIC", "LC_MONETARY", "LC_MESSAGES", "LC_PAPER",
@@ -74,23 +72,17 @@ class CraftedLocale {
           << "d_fmt \"" << date << "\"\nt_fmt \"" << time << "\"\nt_fmt_ampm \"" << twelveHour << "\"\nd_t_fmt \""
           << dateAndTime << "\"\nEND LC_TIME\n";
     }
-    const std::string output = folder_ + "/" + name_;
+    const std::string output = folder_.Root() + "/" + name_;
     ok_ = host_test::RunLocaledef(source, output) && std::filesystem::exists(output + "/LC_TIME");
   }
-  ~CraftedLocale() {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
-  CraftedLocale(const CraftedLocale&) = delete;
-  CraftedLocale& operator=(const CraftedLocale&) = delete;
 
   bool ok() const { return ok_; }
-  const std::string& folder() const { return folder_; }
+  const std::string& folder() const { return folder_.Root(); }
   const std::string& name() const { return name_; }
 
  private:
   std::string name_ = "crafted.UTF-8";
-  std::string folder_;
+  velmar::testing::TemporaryTree folder_;
   bool ok_ = false;
 };
 
