@@ -6,8 +6,7 @@
 
 # Starts Xvfb on a free display and openbox on it; exports DISPLAY.
 start_x_session() {
-  require_tools Xvfb openbox xprop
-  require_tools xauth
+  require_tools Xvfb openbox xprop xauth
   # Only clients that hold the session's cookie may use the display, as any
   # local user can reach its socket. The X server takes every cookie in its
   # file, whatever display it is written for; the cookie reaches xauth on its
