@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/display_check.h"
+#include "app/environment_check.h"
 #include "app/failure_report.h"
 #include "app/form1.h"
 #include "app/qt_application.h"
@@ -27,6 +28,11 @@ int RunMonitor() {
     ReportFailure(missing->c_str());
     return 1;
   }
+  if (const std::optional<std::string> unusable = UnusableAuthority()) {
+    ReportFailure(unusable->c_str());
+    return 1;
+  }
+  UseOnlyRegularLibraryFiles();
   std::optional<DisplayOpenGuard> guard(std::in_place, kProgramName);
   QApplication qt(qtArgumentCount, qtArguments);
   guard.reset();

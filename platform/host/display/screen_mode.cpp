@@ -168,17 +168,11 @@ Connection Connect(const DisplayName& name, Clock::time_point deadline) {
 }
 
 // The authority file the environment names, read only when it is a regular
-// file: XAUTHORITY, else .Xauthority in the home folder.
+// file.
 std::string AuthorityText() {
-  std::string path;
-  if (const char* named = std::getenv("XAUTHORITY"); named != nullptr && *named != '\0') {
-    path = named;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    path = std::string(home) + "/.Xauthority";
-  } else {
-    return {};
-  }
-  return SourceRoot().ReadFile(path, kAuthorityLimit).value_or("");
+  const std::optional<std::string> path = AuthorityPath();
+  if (!path) return {};
+  return SourceRoot().ReadFile(*path, kAuthorityLimit).value_or("");
 }
 
 bool ReceiveAll(int fd, std::uint8_t* buffer, std::size_t size, Clock::time_point deadline) {
@@ -232,6 +226,13 @@ std::optional<int> SmallNumber(std::string_view digits, int most) {
 }
 
 }  // namespace
+
+std::optional<std::string> AuthorityPath() {
+  if (const char* named = std::getenv("XAUTHORITY"); named != nullptr && *named != '\0') return named;
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+    return std::string(home) + "/.Xauthority";
+  return std::nullopt;
+}
 
 std::optional<DisplayName> ParseDisplayName(std::string_view text) {
   const auto colon = text.rfind(':');

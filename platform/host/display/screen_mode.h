@@ -53,6 +53,11 @@ inline constexpr std::uint16_t kAuthorityWild = 65535;
 std::optional<std::string> CookieFor(std::string_view authority, std::uint16_t family, std::string_view address,
                                      int display);
 
+// The authority file the environment names for the X server, as X clients
+// look for it: XAUTHORITY, else .Xauthority in the home folder; nothing when
+// neither is set.
+std::optional<std::string> AuthorityPath();
+
 // The mode of screen `screen` in the server's accepted set-up: the bytes
 // after the reply's 8-byte header, in the little-endian order the request
 // asked for. Nothing when the screen does not exist or any count or length
