@@ -9,10 +9,9 @@
 # usage: man_pages_e2e.sh PAGE...
 # Exits 77 (skipped) when neither man nor groff is installed.
 set -u
-failures=0
+. "$(dirname "$0")/checks.sh"
 checked=0
-output=$(mktemp)
-trap 'rm -f "$output"' EXIT
+output=$work/output
 
 # broken_words LINE_LENGTH PAGE: the lines of the page, set by groff at that
 # line length, that end inside a word of marked-up text, each with the line
@@ -54,15 +53,15 @@ check() {
   local what=$1
   shift
   checked=$((checked + 1))
-  if ! "$@" 2>"$output" >/dev/null; then
-    echo "FAIL: $what: exit status $?"
-    failures=$((failures + 1))
+  "$@" 2>"$output" >/dev/null
+  local status=$?
+  if [ "$status" -ne 0 ]; then
+    fail "$what: exit status $status"
   elif [ -s "$output" ]; then
-    echo "FAIL: $what warns:"
+    fail "$what warns:"
     cat "$output"
-    failures=$((failures + 1))
   else
-    echo "ok: $what"
+    pass "$what"
   fi
 }
 
@@ -79,21 +78,19 @@ for page in "$@"; do
       checked=$((checked + 1))
       broken=$(broken_words "$length" "$page")
       if [ -n "$broken" ]; then
-        echo "FAIL: $name at a line length of $length breaks a word:"
+        fail "$name at a line length of $length breaks a word:"
         printf '%s\n' "$broken"
-        failures=$((failures + 1))
       else
-        echo "ok: $name at a line length of $length breaks no word"
+        pass "$name at a line length of $length breaks no word"
       fi
     done
   fi
   if command -v lexgrog >/dev/null; then
     checked=$((checked + 1))
     if lexgrog "$page" | grep -q ": \"${name%.1} - "; then
-      echo "ok: lexgrog $name: $(lexgrog "$page")"
+      pass "lexgrog $name: $(lexgrog "$page")"
     else
-      echo "FAIL: lexgrog $name: $(lexgrog "$page")"
-      failures=$((failures + 1))
+      fail "lexgrog $name: $(lexgrog "$page")"
     fi
   fi
 done
@@ -102,4 +99,4 @@ if [ "$checked" -eq 0 ]; then
   echo "skipped: neither man nor groff is installed (packages man-db, groff-base)"
   exit 77
 fi
-[ "$failures" -eq 0 ]
+finish
