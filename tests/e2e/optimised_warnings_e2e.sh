@@ -20,26 +20,23 @@ for option in "$@"; do
     options+=("$option")
   fi
 done
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
+. "$(dirname "$0")/checks.sh"
 
 # compile SOURCE OPTION...: compiles at -O3 as the Release build does, with
-# warnings as errors; its messages land in $scratch/messages.
+# warnings as errors; its messages land in $work/messages.
 compile() {
   local source=$1
   shift
-  "$compiler" -std=c++20 -O3 -DNDEBUG -I"$source_dir" "$@" -Werror -c "$source" -o "$scratch/out.o" \
-    >"$scratch/messages" 2>&1
+  "$compiler" -std=c++20 -O3 -DNDEBUG -I"$source_dir" "$@" -Werror -c "$source" -o "$work/out.o" \
+    >"$work/messages" 2>&1
 }
 
 for source in platform/runtime/format.cpp platform/runtime/date_time_text.cpp sysinfo/duration_text.cpp; do
-  if compile "$source_dir/$source" "${options[@]}" && [ ! -s "$scratch/messages" ]; then
-    echo "ok: $source compiles at -O3 without a warning"
+  if compile "$source_dir/$source" "${options[@]}" && [ ! -s "$work/messages" ]; then
+    pass "$source compiles at -O3 without a warning"
   else
-    echo "FAIL: $source at -O3:"
-    cat "$scratch/messages"
-    failures=$((failures + 1))
+    fail "$source at -O3:"
+    cat "$work/messages"
   fi
 done
 
@@ -57,28 +54,26 @@ if [[ " ${options[*]} " == *" -include "* ]]; then
   if compile "$source_dir/platform/runtime/format.cpp" "${without[@]}"; then
     echo "note: without the first include format.cpp compiles cleanly too"
   else
-    echo "ok: without the first include the false positive shows: $(grep -c 'restrict' "$scratch/messages") lines"
+    pass "without the first include the false positive shows: $(grep -c 'restrict' "$work/messages") lines"
   fi
 fi
 
 # GCC stops an overlapping copy it can see; clang has no such warning.
 if "$compiler" -dM -E -x c++ /dev/null | grep -q __clang__; then
-  [ "$failures" -eq 0 ]
+  finish
   exit
 fi
 
-cat >"$scratch/overlap.cpp" <<'EOF'
+cat >"$work/overlap.cpp" <<'EOF'
 #include <cstring>
 void Shift(char* text) { std::memcpy(text, text + 1, 4); }
 EOF
-if compile "$scratch/overlap.cpp" "${options[@]}"; then
-  echo "FAIL: an overlapping memcpy compiles without -Wrestrict stopping it"
-  failures=$((failures + 1))
-elif grep -q 'Werror=restrict' "$scratch/messages"; then
-  echo "ok: -Wrestrict still stops an overlapping memcpy"
+if compile "$work/overlap.cpp" "${options[@]}"; then
+  fail "an overlapping memcpy compiles without -Wrestrict stopping it"
+elif grep -q 'Werror=restrict' "$work/messages"; then
+  pass "-Wrestrict still stops an overlapping memcpy"
 else
-  echo "FAIL: the overlapping memcpy failed for another reason:"
-  cat "$scratch/messages"
-  failures=$((failures + 1))
+  fail "the overlapping memcpy failed for another reason:"
+  cat "$work/messages"
 fi
-[ "$failures" -eq 0 ]
+finish
