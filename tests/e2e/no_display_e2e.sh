@@ -5,7 +5,7 @@
 # usage: no_display_e2e.sh VELMAR
 set -u
 velmar=$1
-failures=0
+. "$(dirname "$0")/checks.sh"
 
 # check NAME ENV...: runs the monitor under `env ENV...` and checks it.
 check() {
@@ -16,11 +16,10 @@ check() {
   status=$?
   lines=$(printf '%s\n' "$output" | grep -c .)
   if [ "$status" -eq 1 ] && [ "$lines" -eq 1 ] && grep -qi display <<<"$output"; then
-    echo "ok: $name: $output"
+    pass "$name: $output"
   else
-    echo "FAIL: $name: status $status, $lines lines:"
+    fail "$name: status $status, $lines lines:"
     printf '%s\n' "$output"
-    failures=$((failures + 1))
   fi
 }
 
@@ -30,4 +29,4 @@ unused=4000
 while [ -e "/tmp/.X11-unix/X$unused" ] || [ -e "/tmp/.X$unused-lock" ]; do unused=$((unused + 1)); done
 check "display :$unused not running" -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$unused"
 
-[ "$failures" -eq 0 ]
+finish
