@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "tests/host/child_process.h"
 #include "tests/host/locale_environment.h"
 #include "tests/unit/temporary_tree.h"
 
@@ -73,17 +74,7 @@ class ScopedXvfb {
     if (!number.empty()) display_ = ":" + number;
   }
 
-  ~ScopedXvfb() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGCONT);
-    ::kill(pid_, SIGTERM);
-    for (int n = 0; n < 50; ++n) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
+  ~ScopedXvfb() { host_test::StopChild(pid_, std::chrono::seconds(2)); }
   ScopedXvfb(const ScopedXvfb&) = delete;
   ScopedXvfb& operator=(const ScopedXvfb&) = delete;
 

@@ -29,6 +29,7 @@
 #include "platform/host/printers/cups_source.h"
 #include "platform/host/printers/cups_spooler.h"
 #include "platform/spooler.h"
+#include "tests/host/child_process.h"
 #include "tests/host/locale_environment.h"
 #include "tests/host/shell.h"
 #include "tests/unit/temporary_tree.h"
@@ -113,16 +114,7 @@ class OwnCupsServer {
     Start();
   }
 
-  ~OwnCupsServer() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 500; ++i) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
+  ~OwnCupsServer() { host_test::StopChild(pid_, std::chrono::seconds(5)); }
   OwnCupsServer(const OwnCupsServer&) = delete;
   OwnCupsServer& operator=(const OwnCupsServer&) = delete;
 
