@@ -63,6 +63,14 @@ in_root() {
     DEBIAN_FRONTEND=noninteractive "$@"
 }
 
+# The help is the script's opening comment, and no more of it.
+help=$("$source_dir/scripts/package" --help)
+if grep -q '^usage: scripts/package' <<<"$help" && ! grep -q -e '^#' -e '^set ' <<<"$help"; then
+  echo "ok: scripts/package --help prints its usage"
+else
+  fail "scripts/package --help prints: $help"
+fi
+
 # The package, from the build tree's binaries, and lintian on it.
 deb=$(timeout 300 "$source_dir/scripts/package" --build-dir "$build" --output "$work" 2>"$work/package.log" | tail -n1)
 [ -f "$deb" ] || { cat "$work/package.log"; die "scripts/package made no package"; }
