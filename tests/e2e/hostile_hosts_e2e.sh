@@ -7,9 +7,11 @@
 # report finishes with every property. Every process is stopped on the way
 # out.
 #
-# The monitor is not run with a FIFO as the locale or the X authority: Qt
-# itself reads both (setlocale, the X connection) before the monitor's own
-# code runs.
+# Qt itself reads the locale files (setlocale) and the X authority file (the
+# X connection) before the monitor's own code runs: with FIFOs as every
+# locale file LOCPATH supplies the monitor still ticks, in the system's
+# locale; with an X authority file that is no regular file it ends at once
+# with one line and status 1.
 #
 # usage: hostile_hosts_e2e.sh VELMAR SYSINFO_REPORT
 set -u
@@ -57,12 +59,22 @@ for fifo in zone home/.cups/client.conf home/.cups/lpoptions locales/xx_XX.UTF-8
   mkfifo "$hostile/$fifo"
 done
 
+# Every locale file a folder in LOCPATH could supply, and an X authority file
+# in a home folder, as FIFOs.
+mkdir -p "$hostile/fifo-locales/xx_XX.UTF-8/LC_MESSAGES" "$hostile/fifo-home"
+for category in LC_CTYPE LC_NUMERIC LC_TIME LC_COLLATE LC_MONETARY LC_PAPER LC_NAME LC_ADDRESS LC_TELEPHONE \
+  LC_MEASUREMENT LC_IDENTIFICATION LC_MESSAGES/SYS_LC_MESSAGES; do
+  mkfifo "$hostile/fifo-locales/xx_XX.UTF-8/$category"
+done
+mkfifo "$hostile/fifo-home/.Xauthority"
+
 start_x_session
 start_other_window
 
 # monitor_ticks WHAT ASSIGNMENTS...: the monitor started with the
-# assignments shows its window, and, in the background, its reading in the
-# title, tick after tick; then it is stopped.
+# assignments (env's own, "-u NAME" first among them) shows its window, and,
+# in the background, its reading in the title, tick after tick; then it is
+# stopped.
 monitor_ticks() {
   local what=$1
   shift
@@ -78,6 +90,23 @@ monitor_ticks() {
   fi
   kill "$velmar_pid"
   wait "$velmar_pid" 2>/dev/null
+}
+
+# monitor_refuses WHAT ASSIGNMENTS...: the monitor started with the
+# assignments (env's own, "-u NAME" first among them) ends within 10 s with
+# status 1 and one line about the X authority file.
+monitor_refuses() {
+  local what=$1 started status
+  shift
+  started=$(now)
+  timeout 10 env "$@" "$velmar" >"$work/refused.log" 2>&1
+  status=$?
+  if [ "$status" -eq 1 ] && [ "$(wc -l <"$work/refused.log")" -eq 1 ] &&
+    grep -q '^velmar: the X authority file .* is not a regular file$' "$work/refused.log"; then
+    pass "$what: the monitor ends in $(elapsed_ms "$started") ms: $(cat "$work/refused.log")"
+  else
+    fail "$what: the monitor ended with status $status: $(tr '\n' '|' <"$work/refused.log")"
+  fi
 }
 
 # report_finishes WHAT ASSIGNMENTS...: the report with the assignments
@@ -99,6 +128,12 @@ stalled=(CUPS_SERVER="$cups/cups.sock")
 worst=(TZ=":$hostile/zone" HOME="$hostile/home")
 monitor_ticks "a stalled print server" "${stalled[@]}"
 monitor_ticks "a FIFO as the time zone and the CUPS settings" "${worst[@]}"
+monitor_ticks "FIFOs as every locale file LOCPATH supplies" LOCPATH="$hostile/fifo-locales" LC_ALL=xx_XX.UTF-8
+monitor_ticks "FIFOs as the locale files LANG names in LOCPATH" -u LC_ALL LOCPATH="$hostile/fifo-locales" \
+  LANG=xx_XX.UTF-8
+monitor_refuses "a FIFO as XAUTHORITY" XAUTHORITY="$hostile/authority"
+monitor_refuses "a device as XAUTHORITY" XAUTHORITY=/dev/zero
+monitor_refuses "a FIFO as .Xauthority in the home folder" -u XAUTHORITY HOME="$hostile/fifo-home"
 report_finishes "a stalled print server" "${stalled[@]}"
 report_finishes "FIFOs as the time zone, locale, CUPS settings and X authority" "${worst[@]}" \
   LOCPATH="$hostile/locales" LC_ALL=xx_XX.UTF-8 XAUTHORITY="$hostile/authority"
