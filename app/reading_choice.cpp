@@ -1,7 +1,6 @@
 #include "app/reading_choice.h"
 
 #include <QAction>
-#include <QSettings>
 #include <QWidget>
 #include <cmath>
 #include <optional>
@@ -12,10 +11,6 @@ namespace {
 constexpr char kCoreClockValue[] = "core clock";
 constexpr char kCounterRateValue[] = "counter rate";
 
-QSettings MonitorSettings() {
-  return QSettings(QSettings::NativeFormat, QSettings::UserScope, kSettingsOrganization, kSettingsApplication);
-}
-
 std::optional<TReadingKind> KeptKind() {
   const QString kept = MonitorSettings().value(kReadingSettingsKey).toString();
   if (kept == kCoreClockValue) return TReadingKind::CoreClock;
@@ -24,6 +19,8 @@ std::optional<TReadingKind> KeptKind() {
 }
 
 }  // namespace
+
+QSettings MonitorSettings() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, "velmar", "velmar"); }
 
 QString ReadingName(TReadingKind kind) { return kind == TReadingKind::CoreClock ? "Core clock" : "Counter rate"; }
 

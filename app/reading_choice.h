@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSettings>
 #include <QString>
 
 #include "sysinfo/brisel_sys_info.h"
@@ -26,8 +27,7 @@ QString ReadingName(TReadingKind kind);
 
 // Where the choice is kept: the user's settings of this program, in the
 // desktop's usual place ($XDG_CONFIG_HOME/velmar/velmar.conf), under this key.
-inline constexpr char kSettingsOrganization[] = "velmar";
-inline constexpr char kSettingsApplication[] = "velmar";
+QSettings MonitorSettings();
 inline constexpr char kReadingSettingsKey[] = "reading";
 
 class TReadingChoice final : public QObject {

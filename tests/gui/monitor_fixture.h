@@ -16,10 +16,6 @@
 #include "tests/gui/fake_application.h"
 #include "tests/gui/scripted_readings.h"
 
-// The monitor's settings as a later run finds them.
-inline QSettings MonitorSettings() {
-  return QSettings(QSettings::NativeFormat, QSettings::UserScope, kSettingsOrganization, kSettingsApplication);
-}
 inline void ForgetReadingChoice() { MonitorSettings().remove(kReadingSettingsKey); }
 
 class MonitorTest : public ::testing::Test {
