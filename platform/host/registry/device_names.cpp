@@ -28,7 +28,7 @@ constexpr std::string_view kUsbDatabases[] = {"/usr/share/misc/usb.ids", "/usr/s
 // The databases write their numbers in lower case, and the search for a
 // vendor's line looks for that spelling; every line is read by the same
 // rule, so that an answer never depends on where a read cuts the file.
-int HexDigit(char c) { return c >= 'A' && c <= 'F' ? -1 : HexDigitValue(c); }
+int LowerCaseHexDigit(char c) { return c >= 'A' && c <= 'F' ? -1 : HexDigitValue(c); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -39,7 +39,7 @@ bool ParseEntry(std::string_view line, std::uint16_t& id, std::string_view& name
   if (line.size() < 6 || line.size() > kLineLimit) return false;
   unsigned value = 0;
   for (std::size_t i = 0; i < 4; ++i) {
-    const int digit = HexDigit(line[i]);
+    const int digit = LowerCaseHexDigit(line[i]);
     if (digit < 0) return false;
     value = value * 16 + static_cast<unsigned>(digit);
   }
