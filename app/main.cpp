@@ -28,6 +28,8 @@ int RunMonitor() {
     ReportFailure(missing->c_str());
     return 1;
   }
+  // Qt's start reads the X authority, locale and zone files the environment
+  // names without a bound: none of them may be a FIFO or a device.
   if (const std::optional<std::string> unusable = UnusableAuthority()) {
     ReportFailure(unusable->c_str());
     return 1;
