@@ -45,6 +45,9 @@ timeout 5 xdotool windowactivate --sync "$monitor" || fail "could not activate t
   fail "notified before any alarm"
 set_threshold 99999 || fail "could not type the threshold"
 wait_for 3 notified 1 && pass "the alarm sends a notification" || fail "no notification within 3 s"
+# The server's number for it must be back before the next alarm can replace
+# it; a loaded machine may keep the server's answer a while.
+wait_for 10 answered 1 || fail "dunst did not answer the first notification"
 # Four more ticks below the threshold.
 sleep 2
 [ "$(notify_count)" -eq 1 ] && pass "one notification while the reading stays below" ||
