@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/encoding/little_endian.h"
+
 namespace sysinfo {
 
 RegistryStep::RegistryStep(TBriselSysInfo& component, const String& key)
@@ -38,8 +40,7 @@ String ReadBinaryText(const platform::TRegistry& registry, const String& value, 
 platform::DWORD ReadBinaryNumber(const platform::TRegistry& registry, const String& value) {
   platform::BYTE bytes[4] = {};
   registry.ReadBinaryData(value, bytes, sizeof bytes);
-  return platform::DWORD{bytes[0]} | platform::DWORD{bytes[1]} << 8 | platform::DWORD{bytes[2]} << 16 |
-         platform::DWORD{bytes[3]} << 24;
+  return platform::ReadLittleEndian<platform::DWORD>(bytes);
 }
 
 }  // namespace sysinfo
