@@ -14,11 +14,13 @@
 #include "platform/host/printers/http_exchange.h"
 #include "platform/machine.h"
 #include "platform/spooler.h"
+#include "tests/unit/recorded_sources.h"
 
 namespace {
 
 using namespace platform;
 using namespace platform::host;
+using velmar::testing::RecordedCups;
 
 TEST(HostPrinterPorts, DeviceUrisLoseTheirUserInformation) {
   struct Case {
@@ -51,19 +53,6 @@ TEST(HostPrinterPorts, DeviceUrisLoseTheirUserInformation) {
   };
   for (const Case& c : cases) EXPECT_EQ(PortOfDeviceUri(c.uri), c.port) << c.uri;
 }
-
-class RecordedCups final : public CupsSource {
- public:
-  explicit RecordedCups(CupsAnswer answer) : answer_(std::move(answer)) {}
-  CupsAnswer Ask() const override {
-    ++asked;
-    return answer_;
-  }
-  mutable int asked = 0;
-
- private:
-  CupsAnswer answer_;
-};
 
 // An office server: a printer whose URI carries a password, a class and a
 // file queue, listed as the server orders them; "lab" is the default.

@@ -9,11 +9,13 @@
 #include "platform/host/sound/alsa_multimedia.h"
 #include "platform/host/sound/alsa_source.h"
 #include "platform/multimedia.h"
+#include "tests/unit/recorded_sources.h"
 
 namespace {
 
 using namespace platform;
 using namespace platform::host;
+using velmar::testing::RecordedAlsa;
 
 constexpr const char* kVersionText = "Advanced Linux Sound Architecture Driver Version k6.1.0-18-amd64.";
 
@@ -61,20 +63,6 @@ AlsaCard KeyboardCard() {
 }
 
 AlsaMachine Laptop() { return {{LaptopCard(), HeadsetCard(), KeyboardCard()}, kVersionText, "6.1.0-18-amd64"}; }
-
-// Recorded answers, counting how often they are read.
-class RecordedAlsa final : public AlsaSource {
- public:
-  explicit RecordedAlsa(AlsaMachine machine) : machine_(std::move(machine)) {}
-  AlsaMachine Read() const override {
-    ++reads;
-    return machine_;
-  }
-  mutable int reads = 0;
-
- private:
-  AlsaMachine machine_;
-};
 
 enum class Query { kWaveOut, kWaveIn, kMidiOut, kMidiIn, kAux, kMixer };
 

@@ -24,10 +24,9 @@
 #include <vector>
 
 #include "platform/host/host_services.h"
-#include "platform/host/printers/cups_source.h"
 #include "platform/host/registry/registry_areas.h"
-#include "platform/host/sound/alsa_source.h"
 #include "platform/host/source_notes.h"
+#include "tests/unit/recorded_sources.h"
 #include "tests/unit/snapshot_fixture.h"
 #include "tools/sources_report.h"
 
@@ -39,6 +38,8 @@ using platform::host::AlsaMachine;
 using platform::host::CupsAnswer;
 using platform::host::DirectFacts;
 using velmar::testing::PropertyText;
+using velmar::testing::RecordedAlsa;
+using velmar::testing::RecordedCups;
 
 std::string Folder(std::string_view name) {
   return std::string(VELMAR_FIXTURES) + "/machines/" + std::string(name);
@@ -69,24 +70,6 @@ class RecordedProcessor final : public ProcessorInstructions {
   ProcessorInstructions& counter_;
   CpuidResult leaf0_;
   DWORD signature_;
-};
-
-class RecordedAlsa final : public host::AlsaSource {
- public:
-  explicit RecordedAlsa(AlsaMachine machine) : machine_(std::move(machine)) {}
-  AlsaMachine Read() const override { return machine_; }
-
- private:
-  AlsaMachine machine_;
-};
-
-class RecordedCups final : public host::CupsSource {
- public:
-  explicit RecordedCups(CupsAnswer answer) : answer_(std::move(answer)) {}
-  CupsAnswer Ask() const override { return answer_; }
-
- private:
-  CupsAnswer answer_;
 };
 
 // statvfs of a mounted file system as the machine answered it.
