@@ -85,8 +85,7 @@ using Expected = std::map<std::string, std::string, std::less<>>;
 struct RecordedMachine {
   const char* name;
   const char* vendor;
-  DWORD signature;
-  DirectFacts direct;
+  DirectFacts direct;  // its CPUID signature also the recorded processor's
   AlsaMachine sound;
   CupsAnswer printers;
   int width, height, depth;
@@ -224,7 +223,7 @@ bool HasValue(RegistryServices& registry, const std::string& key, const std::str
 class RecordedSnapshot {
  public:
   RecordedSnapshot(fake::FakeMachine& scripted, const RecordedMachine& recorded)
-      : processor_(scripted.processor, recorded.vendor, recorded.signature),
+      : processor_(scripted.processor, recorded.vendor, recorded.direct.cpuidSignature),
         sound_(recorded.sound),
         printers_(recorded.printers),
         host_(host::SourceRoot(Folder(recorded.name)),
@@ -331,7 +330,6 @@ std::vector<RecordedMachine> Machines() {
   return {
       {"laptop-intel",
        "GenuineIntel",
-       0x000806C1,
        Direct("6.1.0-18-amd64", "ilse-thinkpad", 8, 0x000806C1),
        {{Card(0, "PCH", "HDA-Intel", "HDA Intel PCH", "Realtek ALC287", 46,
               {{0, "ALC287 Analog", "ALC287 Analog"}, {3, "HDMI 0", "HDMI 0"}, {7, "HDMI 1", "HDMI 1"}},
@@ -389,7 +387,6 @@ std::vector<RecordedMachine> Machines() {
                {"netAdapter", "Intel Corporation Ethernet Connection (13) I219-LM"}})},
       {"desktop-amd",
        "AuthenticAMD",
-       0x00A20F10,
        Direct("6.6.8-200.fc39.x86_64", "werkbank", 16, 0x00A20F10),
        {{Card(0, "Headset", "USB-Audio", "Logitech USB Headset", "USB Mixer", 6, {{0, "USB Audio", "USB Audio"}},
               {{0, "USB Audio", "USB Audio"}})},
@@ -448,7 +445,6 @@ std::vector<RecordedMachine> Machines() {
                {"dskCompressed", "True"}})},
       {"minimal-vm",
        "AuthenticAMD",
-       0x00060FB1,
        Direct("6.1.0-18-cloud-amd64", "vm-0417", 2, 0x00060FB1),
        {{}, "", "6.1.0-18-cloud-amd64"},
        {},
@@ -502,7 +498,6 @@ std::vector<RecordedMachine> Machines() {
                {"netAdapter", "Red Hat, Inc. Virtio 1.0 network device"}})},
       {"desktop-nvidia",
        "GenuineIntel",
-       0x00090672,
        Direct("6.1.0-21-amd64", "atelier", 16, 0x00090672),
        {{Card(0, "USB", "USB-Audio", "Scarlett 2i2 USB", "USB Mixer", 13, {{0, "USB Audio", "USB Audio"}},
               {{0, "USB Audio", "USB Audio"}})},
@@ -560,7 +555,6 @@ std::vector<RecordedMachine> Machines() {
                {"netAdapter", "Intel Corporation Ethernet Controller I225-V"}})},
       {"laptop-printers",
        "GenuineIntel",
-       0x000906A4,
        Direct("6.8.9-300.fc40.x86_64", "mkowalski-latitude", 12, 0x000906A4),
        {{Card(0, "sofhdadsp", "sof-hda-dsp", "sof-hda-dsp", "Realtek ALC3204", 71,
               {{0, "HDA Analog (*)", "HDA Analog (*)"}, {3, "HDMI1 (*)", "HDMI1 (*)"}},
