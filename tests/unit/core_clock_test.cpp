@@ -2,30 +2,22 @@
 // power-saving clock, throttled, preempted, migrated, without a counter.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "platform/fake/fake_machine.h"
 #include "sysinfo/brisel_sys_info.h"
+#include "tests/unit/nominal_counter_machine.h"
 
 namespace {
 
 using platform::DWORD;
-using platform::fake::FakeMachine;
 using sysinfo::Extended;
 using sysinfo::TBriselSysInfo;
-
-// A counter at a nominal 2,400 MHz, set before the component calibrates it.
-struct NominalCounterMachine : FakeMachine {
-  NominalCounterMachine() {
-    processor.stampsPerSecond = 2'400'000'000.0L;
-    processor.constantRateCounter = true;
-  }
-};
+using velmar::testing::NominalCounterMachine;
 
 class CoreClockTest : public ::testing::Test {
  protected:

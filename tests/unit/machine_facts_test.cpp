@@ -7,26 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/fake_machine.h"
 #include "platform/host/source_root.h"
 #include "sysinfo/brisel_sys_info.h"
+#include "tests/unit/nominal_counter_machine.h"
 #include "tools/machine_facts.h"
 #include "tools/machine_facts_format.h"
 
 namespace {
 
 using platform::DWORD;
-using platform::fake::FakeMachine;
 using platform::host::SourceRoot;
 using report::MachineFacts;
 using report::Privacy;
 
 // Four processors the system has, three of them the process's, each core
-// at its own clock; a counter at 2,400 MHz that runs at a constant rate.
-struct FourProcessorMachine : FakeMachine {
+// at its own clock.
+struct FourProcessorMachine : velmar::testing::NominalCounterMachine {
   FourProcessorMachine() {
-    processor.stampsPerSecond = 2'400'000'000.0L;
-    processor.constantRateCounter = true;
     processor.coreClock = [](DWORD cpu, std::int64_t) { return 3'000.0L + 100.0L * cpu; };
     kernel.systemAffinityMask = 0b1111;
     kernel.processAffinityMask = 0b1011;
