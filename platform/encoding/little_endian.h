@@ -3,6 +3,7 @@
 // order of the machine that reads them.
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 
@@ -16,6 +17,17 @@ T ReadLittleEndian(const BYTE* at) {
   T value = 0;
   for (std::size_t i = sizeof(T); i-- > 0;) value = static_cast<T>(value << 8 | T{at[i]});
   return value;
+}
+
+// The sizeof(T) bytes that hold `value`.
+template <std::unsigned_integral T>
+std::array<BYTE, sizeof(T)> LittleEndianBytes(T value) {
+  std::array<BYTE, sizeof(T)> bytes{};
+  for (BYTE& byte : bytes) {
+    byte = static_cast<BYTE>(value);
+    value = static_cast<T>(value >> 8);
+  }
+  return bytes;
 }
 
 }  // namespace platform

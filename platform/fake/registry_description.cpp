@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/encoding/little_endian.h"
+
 namespace platform::fake {
 namespace {
 
@@ -119,9 +121,8 @@ void ReadValue(LineReader& line, engine::RegistryKey& key) {
     data.push_back(0);
   } else if (line.Consume("dword:")) {
     type = REG_DWORD;
-    const auto value = static_cast<DWORD>(line.HexNumber(1, 8));
-    data = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-            static_cast<BYTE>(value >> 24)};
+    const auto bytes = LittleEndianBytes(static_cast<DWORD>(line.HexNumber(1, 8)));
+    data.assign(bytes.begin(), bytes.end());
   } else if (line.Consume("hex(")) {
     type = static_cast<DWORD>(line.HexNumber(1, 8));
     line.Expect("):");

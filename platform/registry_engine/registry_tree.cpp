@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/encoding/little_endian.h"
 #include "platform/registry_engine/ansi_case.h"
 
 namespace platform::engine {
@@ -90,9 +91,8 @@ RegistryKey& RegistryKey::SetMultiText(std::string_view name, const std::vector<
 }
 
 RegistryKey& RegistryKey::SetDword(std::string_view name, DWORD value) {
-  return SetValue(name, REG_DWORD,
-                  {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                   static_cast<BYTE>(value >> 24)});
+  const auto bytes = LittleEndianBytes(value);
+  return SetValue(name, REG_DWORD, {bytes.begin(), bytes.end()});
 }
 
 RegistryKey& RegistryKey::SetBinary(std::string_view name, std::vector<BYTE> data) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/encoding/little_endian.h"
 #include "platform/host/kernel/proc_text.h"
 #include "platform/host/registry/fact_text.h"
 #include "platform/host/registry/registry_areas.h"
@@ -23,11 +24,6 @@ namespace platform::host {
 namespace {
 
 constexpr std::uint32_t kDisplayControllerClass = 0x03;
-
-std::vector<BYTE> LittleEndian32(std::uint32_t value) {
-  return {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-          static_cast<BYTE>(value >> 24)};
-}
 
 struct DisplayDevice {
   PciDevice pci;
@@ -116,7 +112,8 @@ void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceName
     // it can hold, as the platform's 32-bit memory sizes saturate.
     const auto size =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(*memory, std::numeric_limits<std::uint32_t>::max()));
-    adapter.SetBinary("HardwareInformation.MemorySize", LittleEndian32(size));
+    const auto bytes = LittleEndianBytes(size);
+    adapter.SetBinary("HardwareInformation.MemorySize", {bytes.begin(), bytes.end()});
     NoteValue(kAdapterKeyNote, "HardwareInformation.MemorySize", display->pci.path + "/mem_info_vram_total");
   } else {
     NoteNoValue(kAdapterKeyNote, "HardwareInformation.MemorySize",
