@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cctype>
 
 #include "platform/encoding/ascii.h"
 #include "platform/host/socket_deadline.h"
@@ -16,10 +15,11 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+// Header names and codings are ASCII, compared without regard to case
+// whatever locale the process runs in.
 bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
 }
 
 std::string_view Trimmed(std::string_view text) {
