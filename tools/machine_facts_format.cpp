@@ -1,12 +1,7 @@
 #include "tools/machine_facts_format.h"
 
-#include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <optional>
-#include <variant>
-
-#include "sysinfo/property_table.h"
 
 namespace report {
 namespace {
@@ -111,17 +106,6 @@ std::string JsonMembers(const FactList& list, const std::string& indent) {
 }
 
 }  // namespace
-
-std::vector<std::string> IdentifyingTexts(const sysinfo::TBriselSysInfo& component) {
-  std::vector<std::string> texts;
-  const auto identifying = IdentifyingProperties();
-  for (const auto& property : sysinfo::PublishedProperties()) {
-    if (std::find(identifying.begin(), identifying.end(), property.name) == identifying.end()) continue;
-    const sysinfo::PropertyValue value = property.read(component);
-    if (const auto* text = std::get_if<std::string>(&value); text != nullptr && !text->empty()) texts.push_back(*text);
-  }
-  return texts;
-}
 
 std::string PlainFacts(const MachineFacts& facts, Privacy privacy, std::span<const std::string> secrets) {
   std::string out;

@@ -6,15 +6,10 @@
 #include <span>
 #include <string>
 
-#include "sysinfo/brisel_sys_info.h"
 #include "tools/machine_facts.h"
 #include "tools/report_format.h"
 
 namespace report {
-
-// The texts a private report hides wherever they appear: the values of the
-// identifying properties that are text and not empty.
-std::vector<std::string> IdentifyingTexts(const sysinfo::TBriselSysInfo& component);
 
 // The facts as "name: value" lines, in this order: the counter's rate and
 // whether it is constant; for each processor its core clock, the kernel's

@@ -76,8 +76,9 @@ struct Family {
 // The properties as the report shows them, looked up by name.
 class Properties {
  public:
-  Properties(const sysinfo::TBriselSysInfo& component, Privacy privacy)
-      : properties_(ReadProperties(component, privacy)) {}
+  // `hidden` receives the texts a private report hid.
+  Properties(const sysinfo::TBriselSysInfo& component, Privacy privacy, std::vector<std::string>& hidden)
+      : properties_(ReadProperties(component, privacy, &hidden)) {}
 
   std::string Text(std::string_view name) const {
     const sysinfo::PropertyValue* value = Find(name);
@@ -195,7 +196,9 @@ bool DurationSeconds(std::string_view text, double& seconds) {
 }
 
 std::string OpenMetricsReport(const sysinfo::TBriselSysInfo& component, const MachineFacts& facts, Privacy privacy) {
-  const Properties properties(component, privacy);
+  // The kernel's texts are marked as the plain report marks them.
+  std::vector<std::string> secrets;
+  const Properties properties(component, privacy, secrets);
 
   Family info{"velmar_machine_info", "gauge",
               "The machine's text facts as labels; the value is always 1.", {}};
@@ -233,9 +236,6 @@ std::string OpenMetricsReport(const sysinfo::TBriselSysInfo& component, const Ma
                        "Thermal throttle events of the processor's core since the machine started.", {}};
   Family packageThrottles{"velmar_cpu_package_throttle_events_total", "counter",
                           "Thermal throttle events of the processor's package since the machine started.", {}};
-  // The kernel's texts are marked as the plain report marks them.
-  const std::vector<std::string> secrets =
-      privacy == Privacy::kHideIdentifying ? IdentifyingTexts(component) : std::vector<std::string>{};
   const auto kernelText = [&](const std::optional<std::string>& text) {
     return text ? WithSecretsMarked(*text, secrets) : std::string();
   };

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -161,7 +162,8 @@ std::string PlainText(std::string_view text) {
 // A private report puts the mark, as text, in place of every identifying
 // property's value and marks their texts wherever else text appears; the
 // one-character drive letter is no text and stays as it is.
-std::vector<ReportedProperty> ReadProperties(const sysinfo::TBriselSysInfo& component, Privacy privacy) {
+std::vector<ReportedProperty> ReadProperties(const sysinfo::TBriselSysInfo& component, Privacy privacy,
+                                             std::vector<std::string>* hidden) {
   std::vector<ReportedProperty> properties;
   for (const auto& property : sysinfo::PublishedProperties())
     properties.push_back({property.name, property.read(component)});
@@ -180,6 +182,7 @@ std::vector<ReportedProperty> ReadProperties(const sysinfo::TBriselSysInfo& comp
     if (IsIdentifying(property.name)) continue;
     if (auto* text = std::get_if<std::string>(&property.value)) *text = WithSecretsMarked(*text, secrets);
   }
+  if (hidden != nullptr) *hidden = std::move(secrets);
   return properties;
 }
 
@@ -218,16 +221,24 @@ std::string WithSecretsMarked(const std::string& text, std::span<const std::stri
 }
 
 std::string PlainReport(const sysinfo::TBriselSysInfo& component, Privacy privacy) {
+  return PlainReport(ReadProperties(component, privacy));
+}
+
+std::string PlainReport(const std::vector<ReportedProperty>& properties) {
   std::string out;
-  for (const ReportedProperty& property : ReadProperties(component, privacy))
+  for (const ReportedProperty& property : properties)
     out += std::string(property.name) + ": " + PlainText(sysinfo::PropertyValueText(property.value)) + "\n";
   return out;
 }
 
 std::string JsonReport(const sysinfo::TBriselSysInfo& component, Privacy privacy) {
+  return JsonReport(ReadProperties(component, privacy));
+}
+
+std::string JsonReport(const std::vector<ReportedProperty>& properties) {
   std::string out = "{";
   const char* separator = "\n  ";
-  for (const ReportedProperty& property : ReadProperties(component, privacy)) {
+  for (const ReportedProperty& property : properties) {
     out += separator + JsonString(std::string(property.name)) + ": " + JsonValue(property.value);
     separator = ",\n  ";
   }

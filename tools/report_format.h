@@ -35,16 +35,21 @@ struct ReportedProperty {
 // Every property read once, in published order (cmpIPAddress and cpuSpeed
 // look up and measure on every read), with what a private report hides
 // already hidden. Every format reads the properties through this, so that
-// one rule decides what a private report shows.
-std::vector<ReportedProperty> ReadProperties(const sysinfo::TBriselSysInfo& component, Privacy privacy);
+// one rule decides what a private report shows. Where `hidden` is given, it
+// receives the texts a private report hid (the identifying properties' text
+// values that are not empty), to be marked in what the report adds.
+std::vector<ReportedProperty> ReadProperties(const sysinfo::TBriselSysInfo& component, Privacy privacy,
+                                             std::vector<std::string>* hidden = nullptr);
 
 // One "name: value" line per property, in published order.
 std::string PlainReport(const sysinfo::TBriselSysInfo& component, Privacy privacy = Privacy::kShowAll);
+std::string PlainReport(const std::vector<ReportedProperty>& properties);
 
 // One JSON object with the properties in published order: numbers as
 // numbers, Booleans as true/false, text as strings; a hidden value is the
 // mark as a string, whatever the property's type.
 std::string JsonReport(const sysinfo::TBriselSysInfo& component, Privacy privacy = Privacy::kShowAll);
+std::string JsonReport(const std::vector<ReportedProperty>& properties);
 
 // `text` with every occurrence of any of `secrets` that stands as a whole
 // word (no letter or digit right before or after it) replaced by the mark,

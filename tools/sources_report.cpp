@@ -7,7 +7,6 @@
 #include "platform/host/registry/registry_areas.h"
 #include "platform/host/source_root.h"
 #include "sysinfo/property_table.h"
-#include "tools/machine_facts_format.h"
 
 namespace report {
 namespace {
@@ -312,10 +311,9 @@ std::string_view SourceKindName(SourceKind kind) {
 
 std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& component,
                                            const std::vector<SourceNote>& notes, Privacy privacy) {
-  const std::vector<std::string> secrets =
-      privacy == Privacy::kHideIdentifying ? IdentifyingTexts(component) : std::vector<std::string>{};
+  std::vector<std::string> secrets;
   std::vector<PropertySource> sources;
-  for (ReportedProperty& property : ReadProperties(component, privacy)) {
+  for (ReportedProperty& property : ReadProperties(component, privacy, &secrets)) {
     PropertySource source{property.name, std::move(property.value), SourceKind::kMissing, "no source is known"};
     const auto rule = Rules().find(source.name);
     if (rule != Rules().end()) {

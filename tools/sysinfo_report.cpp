@@ -126,12 +126,10 @@ int main(int argc, char** argv) {
   } else if (options.openMetrics) {
     text = report::OpenMetricsReport(component, report::CollectMachineFacts(component), privacy);
   } else {
-    const std::string published =
-        options.json ? report::JsonReport(component, privacy) : report::PlainReport(component, privacy);
+    std::vector<std::string> secrets;
+    const auto properties = report::ReadProperties(component, privacy, &secrets);
+    const std::string published = options.json ? report::JsonReport(properties) : report::PlainReport(properties);
     // The facts beyond the published properties, apart from them.
-    const std::vector<std::string> secrets = privacy == report::Privacy::kHideIdentifying
-                                                 ? report::IdentifyingTexts(component)
-                                                 : std::vector<std::string>{};
     text = report::WithFacts(published, options.json, report::CollectMachineFacts(component), privacy, secrets);
   }
   if (options.output == nullptr) return Print(text);
