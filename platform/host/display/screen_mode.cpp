@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/encoding/little_endian.h"
 #include "platform/host/socket_deadline.h"
 #include "platform/host/source_root.h"
 
@@ -192,8 +193,8 @@ bool ReceiveAll(int fd, std::uint8_t* buffer, std::size_t size, Clock::time_poin
 std::size_t Padded(std::size_t length) { return (length + 3) & ~std::size_t{3}; }
 
 void PutLittle16(std::string& out, std::size_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
+  const auto bytes = LittleEndianBytes(static_cast<std::uint16_t>(value));
+  out.append(bytes.begin(), bytes.end());
 }
 
 // The set-up request: little-endian byte order, protocol 11.0, the cookie.
@@ -299,7 +300,7 @@ std::optional<std::string> CookieFor(std::string_view authority, std::uint16_t f
 
 std::optional<ScreenMode> ScreenModeOfSetup(std::span<const std::uint8_t> setup, int screen) {
   const std::size_t size = setup.size();
-  const auto u16 = [&](std::size_t k) { return static_cast<std::size_t>(setup[k] | setup[k + 1] << 8); };
+  const auto u16 = [&](std::size_t k) { return std::size_t{ReadLittleEndian<std::uint16_t>(&setup[k])}; };
   // Release, resource ids, motion buffer, vendor length, request length,
   // screen and format counts, byte orders, scan lines and key codes.
   constexpr std::size_t kFixed = 32, kFormat = 8, kScreen = 40, kDepth = 8, kVisual = 24;
@@ -341,7 +342,7 @@ std::optional<ScreenMode> ReadDefaultScreenMode() {
   // of what follows in units of four bytes: at most 256 KiB.
   std::uint8_t header[8];
   if (!ReceiveAll(fd, header, sizeof header, deadline) || header[0] != 1) return std::nullopt;
-  std::vector<std::uint8_t> setup(4 * static_cast<std::size_t>(header[6] | header[7] << 8));
+  std::vector<std::uint8_t> setup(4 * std::size_t{ReadLittleEndian<std::uint16_t>(header + 6)});
   if (!ReceiveAll(fd, setup.data(), setup.size(), deadline)) return std::nullopt;
   return ScreenModeOfSetup(setup, name->screen);
 }
