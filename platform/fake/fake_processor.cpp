@@ -3,6 +3,12 @@
 #include <cmath>
 
 namespace platform::fake {
+namespace {
+
+// Virtual time the scripted clock is followed in within a chain.
+constexpr long double kStepNanoseconds = 10.0L;
+
+}  // namespace
 
 CpuidResult FakeProcessor::CPUID(DWORD leaf) {
   ++cpuidCount;
@@ -21,16 +27,6 @@ std::uint64_t FakeProcessor::RDTSC() {
   const long double elapsed = static_cast<long double>(clock_.nowNanoseconds) / 1e9L;
   return stampAtStart + static_cast<std::uint64_t>(std::llroundl(elapsed * stampsPerSecond));
 }
-
-}  // namespace platform::fake
-
-namespace platform::fake {
-namespace {
-
-// Virtual time the scripted clock is followed in within a chain.
-constexpr long double kStepNanoseconds = 10.0L;
-
-}  // namespace
 
 long double FakeProcessor::SourcedChain(DWORD additions) {
   if (sourcedAt_ != clock_.processorNumberReads) {
