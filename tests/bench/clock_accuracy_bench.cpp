@@ -15,10 +15,12 @@
 #include "platform/kernel.h"
 #include "platform/processor.h"
 #include "sysinfo/brisel_sys_info.h"
+#include "tests/bench/median.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using velmar::bench::Median;
 
 // Time-stamp ticks per second, counted over `span` of the monotonic clock.
 double ReferenceStampRate(std::chrono::milliseconds span) {
@@ -29,12 +31,6 @@ double ReferenceStampRate(std::chrono::milliseconds span) {
   const auto end = Clock::now();
   const double seconds = std::chrono::duration<double>(end - start).count();
   return static_cast<double>(stampEnd - stampStart) / seconds;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // How far past its deadline each of 20 calls of Sleep(50) returns, in

@@ -36,19 +36,14 @@
 #include <vector>
 
 #include "sysinfo/brisel_sys_info.h"
+#include "tests/bench/median.h"
 #include "tests/host/multiplication_chain.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using velmar::bench::Median;
 using velmar::testing::MultiplicationChainMHz;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  if (n == 0) return 0;
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 double Spread(const std::vector<double>& values) {
   const auto [low, high] = std::minmax_element(values.begin(), values.end());
