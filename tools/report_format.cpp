@@ -27,6 +27,8 @@ void AppendEscaped(std::string& out, unsigned char c) {
   out += escape;
 }
 
+}  // namespace
+
 std::string JsonValue(const sysinfo::PropertyValue& value) {
   struct Printer {
     std::string operator()(const std::string& s) const { return JsonString(s); }
@@ -40,8 +42,6 @@ std::string JsonValue(const sysinfo::PropertyValue& value) {
   };
   return std::visit(Printer{}, value);
 }
-
-}  // namespace
 
 std::string JsonString(const std::string& text) {
   std::string out = "\"";

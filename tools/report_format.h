@@ -51,6 +51,9 @@ std::string PlainReport(const std::vector<ReportedProperty>& properties);
 std::string JsonReport(const sysinfo::TBriselSysInfo& component, Privacy privacy = Privacy::kShowAll);
 std::string JsonReport(const std::vector<ReportedProperty>& properties);
 
+// One value as the JSON report writes it; a number that is not finite is null.
+std::string JsonValue(const sysinfo::PropertyValue& value);
+
 // `text` with every occurrence of any of `secrets` that stands as a whole
 // word (no letter or digit right before or after it) replaced by the mark,
 // the longest such secret first where several match at one place. A secret

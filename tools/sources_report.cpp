@@ -281,14 +281,6 @@ const std::map<std::string_view, Rule>& Rules() {
   return rules;
 }
 
-// A value as the JSON report writes it: numbers, Booleans and strings.
-std::string JsonValueOf(const sysinfo::PropertyValue& value) {
-  if (const auto* text = std::get_if<std::string>(&value)) return JsonString(*text);
-  if (const auto* flag = std::get_if<sysinfo::Boolean>(&value)) return *flag ? "true" : "false";
-  if (const auto* character = std::get_if<sysinfo::Char>(&value)) return JsonString(std::string(1, *character));
-  return sysinfo::PropertyValueText(value);
-}
-
 bool IsFailureFact(std::string_view fact) {
   return fact.starts_with("registry area ") || fact.starts_with("read ") || fact == "SetPriorityClass" ||
          fact == "GetPriorityClass" || fact == "GetThreadPriority" || fact == "QueryPerformanceCounter" ||
@@ -350,7 +342,7 @@ std::string JsonSources(const std::vector<PropertySource>& sources, const std::v
   std::string out = "{\n  \"properties\": {";
   const char* separator = "\n    ";
   for (const PropertySource& source : sources) {
-    out += separator + JsonString(std::string(source.name)) + ": {\"value\": " + JsonValueOf(source.value) +
+    out += separator + JsonString(std::string(source.name)) + ": {\"value\": " + JsonValue(source.value) +
            ", \"kind\": " + JsonString(std::string(SourceKindName(source.kind))) +
            ", \"detail\": " + JsonString(source.detail) + "}";
     separator = ",\n    ";
