@@ -9,8 +9,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
