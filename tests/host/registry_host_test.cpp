@@ -17,6 +17,7 @@
 #include "platform/host/registry/sysfs_device.h"
 #include "platform/registry.h"
 #include "sysinfo/brisel_sys_info.h"
+#include "tests/host/shell.h"
 
 // libpci's header declares C functions without saying so.
 extern "C" {
@@ -52,9 +53,11 @@ std::optional<std::string> CpuInfoField(const std::string& name) {
 }
 
 TEST(RegistryHost, TheProcessorIsTheOneCpuidAndTheKernelDescribe) {
+  // The kernel names the vendor of every processor with CPUID.
+  if (!CpuInfoField("vendor_id")) GTEST_SKIP() << "this processor has no CPUID";
   const CpuidResult leaf0 = HostProcessor().CPUID(0);
   const auto vendor = host::CpuidVendor(leaf0);
-  if (!vendor) GTEST_SKIP() << "this processor has no CPUID";
+  ASSERT_TRUE(vendor.has_value());
   const std::string key = "hardware\\DESCRIPTION\\System\\CentralProcessor\\0";
   EXPECT_EQ(TextValue(key, "VendorIdentifier"), vendor);
 
@@ -100,8 +103,11 @@ TEST(RegistryHost, WhatLinuxDoesNotHaveIsMissing) {
 }
 
 TEST(RegistryHost, TheDriverManagerNamedIsThere) {
+  // The dynamic loader's cache knows the driver manager where it is installed.
+  if (velmar::testing::Shell("ldconfig -p | grep -c 'libodbc\\.so\\.2 '").starts_with("0"))
+    GTEST_SKIP() << "no ODBC driver manager on this machine";
   const auto path = TextValue("SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Core\\FileList", "ODBC32.DLL");
-  if (!path) GTEST_SKIP() << "no ODBC driver manager on this machine";
+  ASSERT_TRUE(path.has_value());
   ASSERT_TRUE(path->starts_with("C:\\"));
   std::string linuxPath = path->substr(2);
   for (char& c : linuxPath)
@@ -118,8 +124,13 @@ TEST(RegistryHost, TheSoundSearchReturnsNormallyAndFindsACardWhereThereIsOne) {
 }
 
 TEST(RegistryHost, TheNetworkAdapterHasADescriptionWhereItsDeviceIsKnown) {
+  // A network card is an interface the kernel gives a device.
+  bool hasCard = false;
+  for (const auto& interface : std::filesystem::directory_iterator("/sys/class/net"))
+    hasCard = hasCard || std::filesystem::exists(interface.path() / "device");
+  if (!hasCard) GTEST_SKIP() << "no network card on this machine";
   const auto description = TextValue("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\1", "Description");
-  if (!description) GTEST_SKIP() << "no network card with a known name on this machine";
+  ASSERT_TRUE(description.has_value());
   EXPECT_FALSE(description->empty());
 }
 
