@@ -1,4 +1,5 @@
-// Prints every published property of TBriselSysInfo as this machine fills it.
+// Prints every published property of TBriselSysInfo as this machine fills it,
+// with further facts of the machine, as metrics, or with where each came from.
 #include <unistd.h>
 
 #include <cstdio>
