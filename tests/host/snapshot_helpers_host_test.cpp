@@ -16,6 +16,7 @@
 #include "platform/version.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "tests/unit/pe_test_image.h"
+#include "tests/unit/temporary_tree.h"
 
 namespace {
 
@@ -66,13 +67,11 @@ TEST(HostPath, DriveCIsTheRootOfThisMachine) {
 
 class VersionHostTest : public ::testing::Test {
  protected:
-  fs::path folder;
+  // A private folder of its own (mkdtemp), removed with the test.
+  const velmar::testing::TemporaryTree tree;
+  const fs::path folder{tree.Root()};
 
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("velmar-version-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-  }
-  void TearDown() override { fs::remove_all(folder); }
+  void SetUp() override { ASSERT_FALSE(tree.Root().empty()); }
 
   std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const fs::path path = folder / name;
