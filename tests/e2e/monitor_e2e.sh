@@ -23,7 +23,6 @@ echo "start-up to a visible window: $startup_ms ms"
 client_width() { xwininfo -id "$monitor" | sed -n 's/^ *Width: //p'; }
 client_height() { xwininfo -id "$monitor" | sed -n 's/^ *Height: //p'; }
 active_window() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*window id # //p'; }
-is_active() { [ $(($(active_window))) -eq $(($1)) ]; }
 
 [ "$(title_of "$monitor")" = "Velmar" ] && pass "title Velmar" || fail "title is '$(title_of "$monitor")'"
 [ "$(client_width)x$(client_height)" = "151x164" ] && pass "client area 151 x 164" ||
