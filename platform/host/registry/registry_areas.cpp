@@ -40,12 +40,13 @@ bool KeyMatches(std::string_view pattern, std::string_view key) {
 
 std::span<const AbsentValue> ValuesAbsentOnLinux() { return kAbsent; }
 
+// The fact's name is put together only while notes are kept.
 void NoteValue(std::string_view key, std::string_view value, std::string source) {
-  NoteSource(RegistryFact(key, value), std::move(source));
+  if (NotingSources()) NoteSource(RegistryFact(key, value), std::move(source));
 }
 
 void NoteNoValue(std::string_view key, std::string_view value, std::string why) {
-  NoteMissing(RegistryFact(key, value), std::move(why));
+  if (NotingSources()) NoteMissing(RegistryFact(key, value), std::move(why));
 }
 
 const AbsentValue* FindAbsentValue(std::string_view key, std::string_view value) {
