@@ -17,7 +17,6 @@
 #include "sysinfo/brisel_sys_info.h"
 #include "sysinfo/types.h"
 
-class QAction;
 class QWidget;
 
 enum class TReadingKind { CoreClock, CounterRate };
@@ -46,9 +45,6 @@ class TReadingChoice final : public QObject {
   // clock cannot be measured (the measurement gives no positive rate), that
   // reading is the counter rate.
   sysinfo::Extended MeasureMHz();
-
-  // True when the last core-clock measurement could not be taken.
-  bool CoreClockUnavailable() const { return coreClockUnavailable_; }
 
   // What the window's tooltip says: the reading in force.
   QString Description() const;
