@@ -22,7 +22,10 @@ std::optional<TReadingKind> KeptKind() {
 
 QSettings MonitorSettings() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, "velmar", "velmar"); }
 
-QString ReadingName(TReadingKind kind) { return kind == TReadingKind::CoreClock ? "Core clock" : "Counter rate"; }
+// Literals, so that naming the reading at every tick allocates nothing.
+QString ReadingName(TReadingKind kind) {
+  return kind == TReadingKind::CoreClock ? QStringLiteral("Core clock") : QStringLiteral("Counter rate");
+}
 
 TReadingChoice::TReadingChoice(const sysinfo::TBriselSysInfo& info, QObject* parent)
     : QObject(parent),
