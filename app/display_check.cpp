@@ -19,11 +19,6 @@ bool memoryRanOut = false;
 bool connectionRefused = false;
 bool pluginUnloadable = false;
 
-bool Unset(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr || *value == '\0';
-}
-
 void ReportUnopenedDisplay(QtMsgType type, const QMessageLogContext&, const QString& message) {
   // Warnings before the fatal one only say the same at length, unless they
   // give the system's reason for running out of memory.
@@ -37,22 +32,16 @@ void ReportUnopenedDisplay(QtMsgType type, const QMessageLogContext&, const QStr
     std::fprintf(stderr, "%s: out of memory\n", guardedProgram);
   } else if (pluginUnloadable && !connectionRefused) {
     std::fprintf(stderr, "%s: cannot load the window system's plugin\n", guardedProgram);
-  } else if (Unset("DISPLAY")) {
+  } else if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0') {
     std::fprintf(stderr, "%s: cannot open the window system\n", guardedProgram);
   } else {
-    std::fprintf(stderr, "%s: cannot open the display \"%s\"\n", guardedProgram, std::getenv("DISPLAY"));
+    std::fprintf(stderr, "%s: cannot open the display \"%s\"\n", guardedProgram, display);
   }
   std::fflush(stderr);
   std::_Exit(EXIT_FAILURE);
 }
 
 }  // namespace
-
-std::optional<std::string> MissingDisplay() {
-  if (!Unset("QT_QPA_PLATFORM")) return std::nullopt;
-  if (!Unset("DISPLAY") || !Unset("WAYLAND_DISPLAY")) return std::nullopt;
-  return "no display to open (DISPLAY is not set); start it in a desktop session, or under xvfb-run";
-}
 
 DisplayOpenGuard::DisplayOpenGuard(const char* program) {
   guardedProgram = program;

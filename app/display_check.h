@@ -1,13 +1,6 @@
-// Starting without a display: one clear line and a failure status instead of
-// Qt's abort.
+// A display that cannot be opened: one clear line and a failure status
+// instead of Qt's abort.
 #pragma once
-
-#include <optional>
-#include <string>
-
-// Why no window could be shown, when that is plain before Qt starts: no
-// platform named and no display in the environment.
-std::optional<std::string> MissingDisplay();
 
 // While alive, Qt's messages are held back, and a failure to open the
 // window system (which Qt treats as fatal) prints `program`, a colon and one

@@ -24,6 +24,11 @@ bool Set(const char* name) {
 
 }  // namespace
 
+std::optional<std::string> MissingDisplay() {
+  if (Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY")) return std::nullopt;
+  return "no display to open (DISPLAY is not set); start it in a desktop session, or under xvfb-run";
+}
+
 std::optional<std::string> UnusableAuthority() {
   if (!Set("DISPLAY")) return std::nullopt;
   const std::optional<std::string> path = platform::host::AuthorityPath();

@@ -1,12 +1,18 @@
-// The files the user's environment names for the libraries Qt reads before
-// any of the monitor's code runs: the X server's authority file (read by the
-// X connection), the locale files of LOCPATH (setlocale for every category)
-// and the zone file of TZ. Those libraries open them without a bound, so a
-// FIFO or a device there would hold the monitor before its window appears.
+// The checks of the user's environment made before Qt starts. Whether it
+// names a display at all; and the files it names for the libraries Qt reads
+// before any of the monitor's code runs: the X server's authority file (read
+// by the X connection), the locale files of LOCPATH (setlocale for every
+// category) and the zone file of TZ. Those libraries open them without a
+// bound, so a FIFO or a device there would hold the monitor before its
+// window appears.
 #pragma once
 
 #include <optional>
 #include <string>
+
+// Why no window could be shown, when that is plain before Qt starts: no
+// platform named and no display in the environment.
+std::optional<std::string> MissingDisplay();
 
 // Why the X connection cannot be given the authority file: DISPLAY is set
 // and the file the environment names (XAUTHORITY, else .Xauthority in the
