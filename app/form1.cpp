@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/failure_report.h"
 #include "app/handler_boundary.h"
 #include "sysinfo/property_table.h"
 
@@ -31,6 +32,18 @@ constexpr Qt::WindowFlags kBorder = Qt::Window | Qt::CustomizeWindowHint | Qt::W
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent, kBorder) {
   Form1 = this;
+  // A form half built cannot be taken down: Qt's clean-up of its widgets may
+  // fault where the failure was memory running out. A failure while the form
+  // is built ends the program here, with its one line and status 1, before
+  // anything is unwound.
+  try {
+    Build();
+  } catch (...) {
+    EndOnUncaughtException();
+  }
+}
+
+void TForm1::Build() {
   // Label1 to SpinEdit1. Their fonts ask for "Times New Roman" by name; Qt
   // works in Unicode, so the fonts' East European character set has no
   // counterpart and the texts, all ASCII, need none.

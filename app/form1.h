@@ -56,6 +56,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   void Timer1Timer(QObject* sender);
 
  private:
+  // Everything the constructor does after the form object exists.
+  void Build();
   void ApplyStoredValues();
   void ApplyTimerSettings();
 
