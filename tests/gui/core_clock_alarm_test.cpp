@@ -5,6 +5,9 @@
 // is checked for the alarm and the read-out's alarm colour.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QPalette>
+#include <QWidget>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -29,7 +32,8 @@ struct AlarmCase {
   // (calibration runs at tick -1).
   std::function<long double(int tick)> clock;
   // Where set, the core climbs from 800 MHz to its clock over this many
-  // nanoseconds at every reading, as a core woken from idle does.
+  // nanoseconds at every reading after calibration, as a core woken from
+  // idle does.
   std::int64_t rampOver = 0;
   // Where set, the time each chain of a reading loses to preemption.
   std::function<std::int64_t(int chain)> preemption;
@@ -52,7 +56,8 @@ class CoreClockAlarmTest : public MonitorTest, public ::testing::WithParamInterf
     machine.processor.stampsPerSecond = c.counterMHz * 1e6L;
     machine.processor.coreClock = [this, &c](DWORD, std::int64_t now) {
       const long double clock = c.clock(tick);
-      if (c.rampOver == 0) return clock;
+      // Calibration finds the core at speed.
+      if (c.rampOver == 0 || tick < 0) return clock;
       // A new reading asks for its processor first: the core wakes afresh.
       if (machine.kernel.processorNumberReads != readingSeen) {
         readingSeen = machine.kernel.processorNumberReads;
@@ -72,16 +77,10 @@ class CoreClockAlarmTest : public MonitorTest, public ::testing::WithParamInterf
 
 TEST_P(CoreClockAlarmTest, AlarmsExactlyWhileTheCoreIsSlow) {
   const AlarmCase& c = GetParam();
-  // Proposed from the clock at calibration and the counter's rate; from
-  // readings still rising, lower.
+  // Proposed from the clock at calibration and the counter's rate.
   const int counterLimit = static_cast<int>(std::lrint(static_cast<double>(c.counterMHz) * 0.95));
   const int calibrated = static_cast<int>(c.clock(-1));
-  const int designRule = calibrated - calibrated / 100 * 10;
-  if (c.rampOver < 10'000'000) {
-    EXPECT_EQ(form->SpinEdit1->value(), std::min(designRule, counterLimit));
-  } else {
-    EXPECT_LE(form->SpinEdit1->value(), std::min(designRule, counterLimit));
-  }
+  EXPECT_EQ(form->SpinEdit1->value(), std::min(calibrated - calibrated / 100 * 10, counterLimit));
   std::int64_t processorTime = 0;
   for (tick = 0; tick < kTicks; ++tick) {
     machine.kernel.nowNanoseconds += kTick;
@@ -158,12 +157,15 @@ TEST_F(BoostedCoreTest, ProposesTheCountersRateLessFivePercentAndATypedValueStil
   Tick();
   EXPECT_EQ(application.AlarmCount(), 1);
   EXPECT_TRUE(form->Label1->Alarmed());
+  const QColor normal = QWidget().palette().color(QPalette::WindowText);
+  EXPECT_EQ(form->Label1->palette().color(QPalette::WindowText), QColor::fromRgba(TLabel::kAlarmColour));
   EXPECT_EQ(form->Label1->text(), "4700") << "the text stays as it is";
   const QSize size = form->Label1->size();
   form->SpinEdit1->setValue(4'000);
   Tick();
   EXPECT_EQ(application.AlarmCount(), 1);
   EXPECT_FALSE(form->Label1->Alarmed());
+  EXPECT_EQ(form->Label1->palette().color(QPalette::WindowText), normal);
   EXPECT_EQ(form->Label1->size(), size) << "the colour changes no size";
 }
 
