@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/kernel/proc_text.h"
-#include "platform/host/source_root.h"
+#include "platform/host/facts/proc_text.h"
+#include "platform/host/facts/source_root.h"
 
 namespace platform::host {
 namespace {
