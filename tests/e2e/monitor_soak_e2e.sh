@@ -33,20 +33,28 @@ red_pixels() {
   convert "$work/readout.png" -fx 'r > 0.5 && g < 0.35 && b < 0.35' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
 }
 
+# The monitor's user and system time so far, in clock ticks (fields 14 and
+# 15 of its stat; its name holds no blanks).
+processor_ticks() { awk '{ print $14 + $15 }' "/proc/$velmar_pid/stat"; }
+
 # phase NAME: the other window active for SECONDS; fails if the monitor
 # took the activation back or asked for attention.
 phase() {
   timeout 5 xdotool windowactivate "$other" || die "could not activate the other window"
   sleep 1
   watch_alarm
-  local load_before
+  local load_before ticks_before cost
   load_before=$(cut -d' ' -f1 /proc/loadavg)
+  ticks_before=$(processor_ticks)
   sleep "$seconds"
   kill -0 "$velmar_pid" 2>/dev/null || die "the monitor ended during the phase $1"
+  cost=$(awk -v t=$(($(processor_ticks) - ticks_before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
+    'BEGIN { printf "%.3f", t / hz / s * 100 }')
+  local what="load average $load_before, then $(cut -d' ' -f1 /proc/loadavg); the monitor used $cost % of a core"
   if alarm_raised; then
-    fail "an alarm during $1 (load average $load_before, then $(cut -d' ' -f1 /proc/loadavg))"
+    fail "an alarm during $1 ($what)"
   else
-    pass "no alarm in $seconds s $1 (load average $load_before, then $(cut -d' ' -f1 /proc/loadavg))"
+    pass "no alarm in $seconds s $1 ($what)"
   fi
 }
 
