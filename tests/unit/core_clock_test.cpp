@@ -238,10 +238,14 @@ TEST_F(CoreClockTest, ReadingThatEverySubSpanLostIsNotMeasurableNowAndTeachesNot
   EXPECT_EQ(lost.MHz, 0);
   EXPECT_EQ(Measure(), 0) << "the report's figure";
   EXPECT_LE(nanoseconds, 260'000'000) << "bounded in clock time";
-  // The clock reached is still 3,000: undisturbed again, three sub-spans do.
+  // The clock reached is still 3,000: undisturbed again, a core that pauses
+  // 300 µs at 80 % of it is not taken for one at speed.
   machine.processor.preemption = nullptr;
+  const std::int64_t start = machine.kernel.nowNanoseconds;
+  machine.processor.coreClock = [start](DWORD, std::int64_t now) {
+    return now - start < 300'000 ? 2'400.0L : 3'000.0L;
+  };
   EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
-  EXPECT_EQ(chains, 3u);
 }
 
 TEST_F(CoreClockTest, WithoutTheThreadsTimesEverySubSpanCounts) {
