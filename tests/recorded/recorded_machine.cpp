@@ -249,6 +249,8 @@ RecordedHost::RecordedHost(platform::fake::FakeMachine& scripted, const Recorded
   scripted.accounts.userName = recorded.user;
 }
 
+RecordedHost::~RecordedHost() = default;
+
 std::string RecordedReport(const RecordedMachine& recorded, ReportOptions options) {
   sysinfo::SetupModuleHandle = nullptr;
   sysinfo::SetupGetVersionEntry = nullptr;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ void Script(platform::fake::FakeMachine& scripted);
 class RecordedHost {
  public:
   RecordedHost(platform::fake::FakeMachine& scripted, const RecordedMachine& recorded);
+  ~RecordedHost();
   RecordedHost(const RecordedHost&) = delete;
   RecordedHost& operator=(const RecordedHost&) = delete;
 
