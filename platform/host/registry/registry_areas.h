@@ -20,22 +20,9 @@
 #include "platform/host/registry/device_names.h"
 #include "platform/host/source_root.h"
 #include "platform/processor.h"
+#include "platform/registry_names.h"
 
 namespace platform::host {
-
-// The keys the areas fill.
-inline constexpr std::string_view kComputerNameKey =
-    "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ActiveComputerName";
-inline constexpr std::string_view kTimeZoneKey = "SYSTEM\\CurrentControlSet\\Control\\TimeZoneInformation";
-inline constexpr std::string_view kSystemKey = "HARDWARE\\DESCRIPTION\\System";
-inline constexpr std::string_view kProcessorsKey = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor";
-inline constexpr std::string_view kCurrentVersionKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
-inline constexpr std::string_view kNetworkCardsKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards";
-inline constexpr std::string_view kVideoMapKey = "HARDWARE\\DEVICEMAP\\VIDEO";
-// Below it each display driver has a key of its own, named after it.
-inline constexpr std::string_view kServicesKey = "SYSTEM\\CurrentControlSet\\Services";
-inline constexpr std::string_view kEnumKey = "SYSTEM\\CurrentControlSet\\Enum";
-inline constexpr std::string_view kOdbcFileListKey = "SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Core\\FileList";
 
 // A value the snapshot asks for that no area fills on any Linux machine,
 // and why. `key` may hold "*" for one name that varies (the display
@@ -60,8 +47,10 @@ void NoteNoValue(std::string_view key, std::string_view value, std::string why);
 
 // The display adapter's key, named after its driver, as the notes name it.
 inline constexpr std::string_view kAdapterKeyNote = "System\\CurrentControlSet\\Services\\*\\Device0";
+static_assert(kAdapterKeyNote.starts_with(reg::kAdapterKeyStart) && kAdapterKeyNote.ends_with(reg::kAdapterKeyEnd));
 // The sound adapter's key, wherever the search finds it, as the notes name it.
 inline constexpr std::string_view kSoundKeyNote = "SYSTEM\\CurrentControlSet\\Enum\\*";
+static_assert(kSoundKeyNote.starts_with(reg::kEnumKey));
 
 // --- Computer name and time zone (computer_keys.cpp).
 
