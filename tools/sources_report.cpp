@@ -166,7 +166,8 @@ const std::map<std::string_view, Rule>& Rules() {
          return noted;
        }},
       {"osSerial", [](const Context& c) { return c.Registry(reg::kNtCurrentVersionKey, reg::kProductId); }},
-      {"osRegOrg", [](const Context& c) { return c.Registry(reg::kNtCurrentVersionKey, reg::kRegisteredOrganization); }},
+      {"osRegOrg",
+       [](const Context& c) { return c.Registry(reg::kNtCurrentVersionKey, reg::kRegisteredOrganization); }},
       {"osRegUser", [](const Context& c) { return c.Registry(reg::kNtCurrentVersionKey, reg::kRegisteredOwner); }},
       {"osTimeZone", [](const Context& c) { return c.Registry(reg::kTimeZoneKey, reg::kStandardName); }},
       {"vidAdapter",

@@ -106,7 +106,9 @@ void TBriselSysInfo::CollectNtVideoBios() {
   const RegistryStep step(*this, reg::kSystemKey);
   if (!step.Opened()) return;
   if (step.Exists(reg::kVideoBiosVersion))
-    Guarded([&] { biosVideoVersion_ = ReadBinaryText(step.Registry(), reg::kVideoBiosVersion, kVideoBiosVersionSize); });
+    Guarded([&] {
+      biosVideoVersion_ = ReadBinaryText(step.Registry(), reg::kVideoBiosVersion, kVideoBiosVersionSize);
+    });
   else
     biosVideoVersion_.clear();
   step.ReadText(reg::kVideoBiosDate, biosVideoDate_);

@@ -36,7 +36,8 @@ std::string Folder(std::string_view name) { return velmar::recorded::MachinesFol
 
 std::vector<RecordedMachine> Machines() {
   std::vector<RecordedMachine> machines;
-  for (const std::string& name : velmar::recorded::RecordedMachineNames()) machines.push_back(LoadRecordedMachine(Folder(name)));
+  for (const std::string& name : velmar::recorded::RecordedMachineNames())
+    machines.push_back(LoadRecordedMachine(Folder(name)));
   return machines;
 }
 

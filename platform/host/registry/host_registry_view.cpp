@@ -51,7 +51,9 @@ std::vector<HostRegistryView::Area> HostRegistryView::Areas() {
       {"video",
        {{reg::kVideoMapKey, false}, {reg::kServicesKey, true}},
        [](HostRegistryView& v) { AddVideoKeys(v.Tree(), v.root_, v.names_); }},
-      {"network", {{reg::kNetworkCardsKey, true}}, [](HostRegistryView& v) { AddNetworkKeys(v.Tree(), v.root_, v.names_); }},
+      {"network",
+       {{reg::kNetworkCardsKey, true}},
+       [](HostRegistryView& v) { AddNetworkKeys(v.Tree(), v.root_, v.names_); }},
       {"sound", {{reg::kEnumKey, true}}, [](HostRegistryView& v) { AddSoundKeys(v.Tree(), v.root_, v.names_); }},
       {"ODBC", {{reg::kOdbcFileListKey, false}}, [](HostRegistryView& v) { AddOdbcKeys(v.Tree(), v.root_); }},
   };

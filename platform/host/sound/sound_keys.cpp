@@ -55,11 +55,13 @@ void AddSoundKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceName
     key.SetText(reg::kFunctionDesc, reg::kAudioFunction);
     if (sound->name) key.SetText(reg::kDeviceDesc, sound->name->Full());
     if (!named && sound->name)
-      NoteValue(kSoundKeyNote, reg::kDeviceDesc, "/sys/class/sound/" + name + ", named from the PCI or USB ID database");
+      NoteValue(kSoundKeyNote, reg::kDeviceDesc,
+                "/sys/class/sound/" + name + ", named from the PCI or USB ID database");
     named = named || sound->name.has_value();
   }
   if (!named)
-    NoteNoValue(kSoundKeyNote, reg::kDeviceDesc, "/sys/class/sound has no card on a PCI or USB device the ID databases name");
+    NoteNoValue(kSoundKeyNote, reg::kDeviceDesc,
+                "/sys/class/sound has no card on a PCI or USB device the ID databases name");
 }
 
 }  // namespace platform::host
