@@ -49,7 +49,7 @@ class AnswersReader {
   explicit AnswersReader(std::string path) : path_(std::move(path)) {}
 
   [[noreturn]] void Fail(const std::string& what) const {
-    throw std::runtime_error(path_ + ":" + std::to_string(line_) + ": " + what);
+    throw std::runtime_error(path_ + (line_ > 0 ? ":" + std::to_string(line_) : std::string()) + ": " + what);
   }
 
   unsigned long Number(const std::string& text, int base = 10) const {
@@ -158,8 +158,7 @@ std::string MachinesFolder() { return std::string(VELMAR_FIXTURES) + "/machines"
 std::vector<std::string> RecordedMachineNames(const std::string& machinesFolder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(machinesFolder))
-    if (entry.is_directory() && std::filesystem::exists(entry.path() / "answers.txt"))
-      names.push_back(entry.path().filename().string());
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

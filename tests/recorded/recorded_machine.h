@@ -45,8 +45,7 @@ struct RecordedMachine {
 // The machines folder of the fixtures.
 std::string MachinesFolder();
 
-// The names of the machines recorded there: every folder that holds an
-// answers.txt, in name order.
+// The names of the machines recorded there: every folder, in name order.
 std::vector<std::string> RecordedMachineNames(const std::string& machinesFolder = MachinesFolder());
 
 // The machine recorded in `folder`, from its answers.txt. Throws

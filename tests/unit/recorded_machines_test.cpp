@@ -172,7 +172,12 @@ TEST(RecordedMachineAnswers, WhatDoesNotReadNamesItsFileLineAndFault) {
     }
   }
   const velmar::testing::TemporaryTree empty;
-  EXPECT_THROW(LoadRecordedMachine(empty.Root()), std::runtime_error) << "a machine without answers.txt";
+  try {
+    LoadRecordedMachine(empty.Root());
+    ADD_FAILURE() << "a machine without answers.txt reads";
+  } catch (const std::runtime_error& failure) {
+    EXPECT_EQ(std::string(failure.what()), empty.Root() + "/answers.txt: cannot be read");
+  }
 }
 
 // The registry calls passed on, with every value the snapshot asks for
