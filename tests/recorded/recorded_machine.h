@@ -65,6 +65,7 @@ class RecordedHost {
   RecordedHost& operator=(const RecordedHost&) = delete;
 
   platform::Machine& Services() { return host_.Services(); }
+  platform::host::RootedHostMachine& Host() { return host_; }
   const platform::host::SourceRoot& Root() const { return root_; }
 
  private:
