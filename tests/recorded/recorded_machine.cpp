@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "platform/host/source_notes.h"
+#include "platform/host/facts/source_notes.h"
 #include "sysinfo/brisel_sys_info.h"
-#include "tests/unit/recorded_sources.h"
+#include "tests/recorded/recorded_sources.h"
 #include "tools/machine_facts.h"
 #include "tools/machine_facts_format.h"
 #include "tools/openmetrics.h"

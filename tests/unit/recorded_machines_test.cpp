@@ -17,9 +17,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/host/host_services.h"
+#include "platform/host/machine/rooted_host_machine.h"
 #include "platform/host/registry/registry_areas.h"
-#include "platform/host/source_notes.h"
+#include "platform/host/facts/source_notes.h"
 #include "tests/recorded/recorded_machine.h"
 #include "tests/unit/snapshot_fixture.h"
 #include "tests/unit/temporary_tree.h"
