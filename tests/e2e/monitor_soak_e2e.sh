@@ -10,11 +10,14 @@
 # and one typed below clears both. Every process is stopped on the way out.
 #
 # usage: monitor_soak_e2e.sh VELMAR [SECONDS]
-#   SECONDS may also come from VELMAR_SOAK_SECONDS.
+#   SECONDS may also come from VELMAR_SOAK_SECONDS; VELMAR_SOAK_PHASES names
+#   the phases to run, of "idle busy quota" (all three by default).
 set -u
 
 velmar=$1
 seconds=${2:-${VELMAR_SOAK_SECONDS:-600}}
+phases=" ${VELMAR_SOAK_PHASES:-idle busy quota} "
+runs_phase() { [[ "$phases" == *" $1 "* ]]; }
 . "$(dirname "$0")/x_session.sh"
 require_tools xdotool xprop xwininfo xmessage import convert
 
@@ -58,18 +61,20 @@ phase() {
   fi
 }
 
-phase "with the machine as it is"
+runs_phase idle && phase "with the machine as it is"
 
 # --- every processor busy ---
-spinners=()
-for _ in $(seq "$(nproc)"); do
-  bash -c 'while :; do :; done' &
-  spinners+=($!)
-  pids+=($!)
-done
-phase "with every processor busy"
-kill "${spinners[@]}" 2>/dev/null
-wait "${spinners[@]}" 2>/dev/null
+if runs_phase busy; then
+  spinners=()
+  for _ in $(seq "$(nproc)"); do
+    bash -c 'while :; do :; done' &
+    spinners+=($!)
+    pids+=($!)
+  done
+  phase "with every processor busy"
+  kill "${spinners[@]}" 2>/dev/null
+  wait "${spinners[@]}" 2>/dev/null
+fi
 
 # --- under a quota of 10 % of one core ---
 quota_group=""
@@ -94,7 +99,9 @@ make_quota_group() {
 }
 # The group goes once the monitor has: a cgroup is removed with rmdir only.
 trap 'stop_all; remove_extra; [ -n "$quota_group" ] && rmdir "$quota_group" 2>/dev/null' EXIT
-if make_quota_group; then
+if ! runs_phase quota; then
+  :
+elif make_quota_group; then
   echo "the monitor's quota: $quota_how"
   phase "under a quota of 10 % of one core"
   grep -E '^(nr_throttled|throttled_)' "$quota_group/cpu.stat" 2>/dev/null | tr '\n' ' '
