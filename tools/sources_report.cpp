@@ -11,6 +11,7 @@
 namespace report {
 namespace {
 
+using platform::host::MemoryFacts;
 using platform::host::SourceNote;
 
 struct Explanation {
@@ -29,6 +30,7 @@ std::string RegistryPlace(std::string_view key, std::string_view valueName) {
 
 // What a property's explanation is made from.
 struct Context {
+  const platform::host::RenderedFacts& rendered;
   const std::vector<SourceNote>& notes;
   const sysinfo::PropertyValue& value;
 
@@ -66,9 +68,18 @@ struct Context {
     return noted;
   }
 
-  // A value that reads 0xFFFFFFFF says so.
-  Explanation Memory(std::string_view fact) const {
-    Explanation noted = Noted(fact, "the snapshot did not ask for the memory status");
+  // A fact's origin: its source, or why it has none.
+  template <typename T>
+  static Explanation Of(const platform::host::Fact<T>& fact) {
+    return {fact.Known() ? SourceKind::kSource : SourceKind::kMissing, fact.origin};
+  }
+
+  // A memory figure as the memory status was rendered from it; a value that
+  // reads 0xFFFFFFFF says so.
+  template <typename T>
+  Explanation Memory(platform::host::Fact<T> platform::host::MemoryFacts::*figure) const {
+    Explanation noted = rendered.memory ? Of((*rendered.memory).*figure)
+                                        : Explanation{SourceKind::kMissing, "the snapshot did not ask for the memory status"};
     const auto* number = std::get_if<sysinfo::Integer>(&value);
     if (noted.kind == SourceKind::kSource && number != nullptr && *number == -1)
       noted.detail += "; above 4 GiB, it reads 0xFFFFFFFF, as the platform's 32-bit field reports an overflow";
@@ -219,13 +230,13 @@ const std::map<std::string_view, Rule>& Rules() {
        [](const Context&) {
          return Fixed(SourceKind::kContract, "only the 95/98 family reads the monitor's name; the NT family leaves it empty");
        }},
-      {"memTotalPhys", [](const Context& c) { return c.Memory("GlobalMemoryStatus physical"); }},
-      {"memFreePhys", [](const Context& c) { return c.Memory("GlobalMemoryStatus physical"); }},
-      {"memTotalVirtual", [](const Context& c) { return c.Memory("GlobalMemoryStatus address space"); }},
-      {"memFreeVirtual", [](const Context& c) { return c.Memory("GlobalMemoryStatus address space"); }},
-      {"memTotalPageFile", [](const Context& c) { return c.Memory("GlobalMemoryStatus page file"); }},
-      {"memFreePageFile", [](const Context& c) { return c.Memory("GlobalMemoryStatus page file"); }},
-      {"memMemUsage", [](const Context& c) { return c.Memory("GlobalMemoryStatus physical"); }},
+      {"memTotalPhys", [](const Context& c) { return c.Memory(&MemoryFacts::totalPhysical); }},
+      {"memFreePhys", [](const Context& c) { return c.Memory(&MemoryFacts::availablePhysical); }},
+      {"memTotalVirtual", [](const Context& c) { return c.Memory(&MemoryFacts::totalVirtual); }},
+      {"memFreeVirtual", [](const Context& c) { return c.Memory(&MemoryFacts::availableVirtual); }},
+      {"memTotalPageFile", [](const Context& c) { return c.Memory(&MemoryFacts::totalPageFile); }},
+      {"memFreePageFile", [](const Context& c) { return c.Memory(&MemoryFacts::availablePageFile); }},
+      {"memMemUsage", [](const Context& c) { return c.Memory(&MemoryFacts::load); }},
       {"memPageSize", [](const Context&) { return Fixed(SourceKind::kSource, "sysconf(_SC_PAGESIZE)"); }},
       {"memAllocationGranularity",
        [](const Context&) { return Fixed(SourceKind::kSource, "sysconf(_SC_PAGESIZE): Linux maps memory in pages"); }},
@@ -302,6 +313,7 @@ std::string_view SourceKindName(SourceKind kind) {
 }
 
 std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& component,
+                                           const platform::host::RenderedFacts& rendered,
                                            const std::vector<SourceNote>& notes, Privacy privacy) {
   std::vector<std::string> secrets;
   std::vector<PropertySource> sources;
@@ -309,7 +321,7 @@ std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& compon
     PropertySource source{property.name, std::move(property.value), SourceKind::kMissing, "no source is known"};
     const auto rule = Rules().find(source.name);
     if (rule != Rules().end()) {
-      const Explanation explained = rule->second(Context{notes, source.value});
+      const Explanation explained = rule->second(Context{rendered, notes, source.value});
       source.kind = explained.kind;
       source.detail = secrets.empty() ? explained.detail : WithSecretsMarked(explained.detail, secrets);
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/facts/rendered_facts.h"
 #include "platform/host/facts/source_notes.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "tools/report_format.h"
@@ -35,10 +36,12 @@ struct PropertySource {
 };
 
 // Every published property in published order with its source, from the
-// notes the host side kept while the component took its snapshot. A private
+// facts the host services rendered for the snapshot and the notes the host
+// side kept while the component took it. A private
 // report hides values as the other reports do, and every hidden text also
 // where it stands in a detail.
 std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& component,
+                                           const platform::host::RenderedFacts& rendered,
                                            const std::vector<platform::host::SourceNote>& notes,
                                            Privacy privacy = Privacy::kShowAll);
 

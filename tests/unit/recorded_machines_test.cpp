@@ -272,6 +272,7 @@ class RecordedSnapshot {
   }
   RegistryServices& HostRegistry() { return *host_.Services().registry; }
   const NotingRegistry& Asked() const { return noting_; }
+  host::RenderedFacts Rendered() const { return host_.Rendered(); }
 
  private:
   RecordedProcessor processor_;
@@ -706,7 +707,7 @@ TEST(RecordedMachineSources, EachPropertyNamesItsSourceOrWhyItIsEmpty) {
     const sysinfo::TBriselSysInfo& component = snapshot.Component();
     const auto all = host::SourceNotes();
     const std::vector<host::SourceNote> notes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-    const auto sources = report::ExplainSources(component, notes);
+    const auto sources = report::ExplainSources(component, snapshot.Rendered(), notes);
     ASSERT_EQ(sources.size(), sysinfo::PublishedProperties().size());
     // An empty value never claims a source it did not have.
     for (const auto& source : sources) {

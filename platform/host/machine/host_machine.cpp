@@ -114,5 +114,17 @@ RootedHostMachine::RootedHostMachine(SourceRoot root, DirectSources direct)
 
 RootedHostMachine::~RootedHostMachine() = default;
 
+RenderedFacts RootedHostMachine::Rendered() const {
+  RenderedFacts facts;
+  facts.memory = parts_->system.RenderedMemory();
+  return facts;
+}
+
+RenderedFacts HostRenderedFacts() {
+  RenderedFacts facts;
+  facts.memory = HostSystemReader().RenderedMemory();
+  return facts;
+}
+
 }  // namespace host
 }  // namespace platform
