@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <variant>
 
 #include "platform/host/facts/registry_places.h"
@@ -11,6 +12,7 @@
 namespace report {
 namespace {
 
+using platform::host::FirmwareFacts;
 using platform::host::MemoryFacts;
 using platform::host::SourceNote;
 
@@ -60,12 +62,29 @@ struct Context {
 
   // A registry value: absent on every Linux machine, with the reason, or as noted.
   Explanation Registry(std::string_view key, std::string_view valueName) const {
+    std::optional<Explanation> noted;
+    if (const SourceNote* note = platform::host::LastNoteOf(notes, platform::host::RegistryFact(key, valueName)))
+      noted = Explanation{note->found ? SourceKind::kSource : SourceKind::kMissing, note->text};
+    return RegistryValue(key, valueName, std::move(noted));
+  }
+
+  // A registry value as an area rendered it from its fact, where the area
+  // was read.
+  Explanation RegistryValue(std::string_view key, std::string_view valueName,
+                            std::optional<Explanation> fromFact) const {
     const std::string path = RegistryPlace(key, valueName);
     if (const auto* absent = platform::host::FindAbsentValue(key, valueName))
       return {SourceKind::kNoCounterpart, path + " is absent: " + std::string(absent->reason)};
-    Explanation noted = Noted(platform::host::RegistryFact(key, valueName), "the snapshot did not reach " + path);
-    noted.detail = noted.kind == SourceKind::kSource ? noted.detail + " (" + path + ")" : path + " is absent: " + noted.detail;
-    return noted;
+    Explanation e = fromFact ? std::move(*fromFact) : Explanation{SourceKind::kMissing, "the snapshot did not reach " + path};
+    e.detail = e.kind == SourceKind::kSource ? e.detail + " (" + path + ")" : path + " is absent: " + e.detail;
+    return e;
+  }
+
+  // A value of the firmware area, from the firmware facts it was rendered from.
+  Explanation Firmware(std::string_view valueName,
+                       Explanation (*explain)(const platform::host::FirmwareFacts&)) const {
+    return RegistryValue(platform::host::kSystemKey, valueName,
+                         rendered.firmware ? std::optional(explain(*rendered.firmware)) : std::nullopt);
   }
 
   // A fact's origin: its source, or why it has none.
@@ -258,7 +277,12 @@ const std::map<std::string_view, Rule>& Rules() {
       {"biosName", [](const Context& c) { return c.Registry(kSystemKey, "Identifier"); }},
       {"biosCopyright",
        [](const Context& c) {
-         Explanation version = c.Registry(kSystemKey, "SystemBiosVersion");
+         Explanation version = c.Firmware("SystemBiosVersion", [](const FirmwareFacts& f) {
+           // The list's one entry names the vendor, where DMI gives one.
+           if (f.biosVersion.Known() && f.biosVendor.Known())
+             return Explanation{SourceKind::kSource, f.biosVendor.origin + " and " + f.biosVersion.origin};
+           return Context::Of(f.biosVersion);
+         });
          if (version.kind != SourceKind::kSource) return version;
          return Fixed(SourceKind::kContract,
                       "SystemBiosVersion holds " + version.detail +
@@ -269,7 +293,10 @@ const std::map<std::string_view, Rule>& Rules() {
        [](const Context&) {
          return Fixed(SourceKind::kContract, "the NT family has no extended BIOS text: always empty there");
        }},
-      {"biosDate", [](const Context& c) { return c.Registry(kSystemKey, "SystemBiosDate"); }},
+      {"biosDate",
+       [](const Context& c) {
+         return c.Firmware("SystemBiosDate", [](const FirmwareFacts& f) { return Context::Of(f.biosDate); });
+       }},
       {"biosVideoVersion", [](const Context& c) { return c.Registry(kSystemKey, "VideoBiosVersion"); }},
       {"biosVideoDate", [](const Context& c) { return c.Registry(kSystemKey, "VideoBiosDate"); }},
       {"drxVersion",

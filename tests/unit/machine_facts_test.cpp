@@ -39,10 +39,13 @@ class MachineFactsTest : public ::testing::Test {
   }
 
   // The memory as the host's system service rendered it for the snapshot.
-  platform::host::RenderedFacts rendered{
-      .memory = velmar::testing::KnownMemory(34'359'738'368,  // 32 GiB
-                                             20'000'000'000, 42'949'672'960, 30'000'000'000,
-                                             140'737'488'351'232, 140'737'000'000'000)};
+  platform::host::RenderedFacts rendered = [] {
+    platform::host::RenderedFacts facts;
+    facts.memory = velmar::testing::KnownMemory(34'359'738'368,  // 32 GiB
+                                                20'000'000'000, 42'949'672'960, 30'000'000'000,
+                                                140'737'488'351'232, 140'737'000'000'000);
+    return facts;
+  }();
 
   FourProcessorMachine machine;
   sysinfo::TBriselSysInfo component{nullptr};

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "platform/host/facts/firmware_facts.h"
 #include "platform/host/facts/memory_facts.h"
 
 namespace platform::host {
@@ -14,6 +15,8 @@ namespace platform::host {
 struct RenderedFacts {
   // The last memory status of the system service.
   std::optional<MemoryFacts> memory;
+  // The registry's firmware area (SystemBiosVersion, SystemBiosDate).
+  std::optional<FirmwareFacts> firmware;
 };
 
 }  // namespace platform::host

@@ -117,12 +117,14 @@ RootedHostMachine::~RootedHostMachine() = default;
 RenderedFacts RootedHostMachine::Rendered() const {
   RenderedFacts facts;
   facts.memory = parts_->system.RenderedMemory();
+  parts_->registry.AddRenderedTo(facts);
   return facts;
 }
 
 RenderedFacts HostRenderedFacts() {
   RenderedFacts facts;
   facts.memory = HostSystemReader().RenderedMemory();
+  HostRegistryViewOfThisMachine().AddRenderedTo(facts);
   return facts;
 }
 

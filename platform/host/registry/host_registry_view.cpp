@@ -47,7 +47,9 @@ std::vector<HostRegistryView::Area> HostRegistryView::Areas() {
        {{kProcessorsKey, true}},
        [](HostRegistryView& v) { AddProcessorKeys(v.Tree(), v.processor_.CPUID(0), v.processor_.CPUID(1)); }},
       {"version", {{kCurrentVersionKey, false}}, [](HostRegistryView& v) { AddVersionKeys(v.Tree(), v.root_); }},
-      {"firmware", {{kSystemKey, false}}, [](HostRegistryView& v) { AddFirmwareKeys(v.Tree(), v.root_); }},
+      {"firmware",
+       {{kSystemKey, false}},
+       [](HostRegistryView& v) { AddFirmwareKeys(v.Tree(), v.rendered_.firmware.emplace(ReadFirmwareFacts(v.root_))); }},
       {"video",
        {{kVideoMapKey, false}, {kServicesKey, true}},
        [](HostRegistryView& v) { AddVideoKeys(v.Tree(), v.root_, v.names_); }},
@@ -127,6 +129,8 @@ LONG HostRegistryView::RegEnumValueA(HKEY key, DWORD index, char* valueName, DWO
   if (key == HKEY_LOCAL_MACHINE) ReadAllAreas();
   return RegistryEngine::RegEnumValueA(key, index, valueName, valueNameSize, reserved, type, data, dataSize);
 }
+
+void HostRegistryView::AddRenderedTo(RenderedFacts& facts) const { facts.firmware = rendered_.firmware; }
 
 std::string HostRegistryView::AreaFailureFact(std::string_view area) {
   return "registry area " + std::string(area);

@@ -17,6 +17,7 @@
 
 #include "platform/registry_engine/registry_tree.h"
 #include "platform/host/facts/device_names.h"
+#include "platform/host/facts/firmware_facts.h"
 #include "platform/host/facts/registry_places.h"
 #include "platform/host/facts/source_root.h"
 #include "platform/processor.h"
@@ -64,7 +65,7 @@ std::optional<std::string> DistributionName(std::string_view osRelease);
 // --- Firmware (firmware_keys.cpp).
 
 // "SystemBiosVersion" and "SystemBiosDate" under HARDWARE\DESCRIPTION\System.
-void AddFirmwareKeys(engine::RegistryTree& tree, const SourceRoot& root);
+void AddFirmwareKeys(engine::RegistryTree& tree, const FirmwareFacts& facts);
 
 // The platform's "MM/DD/YY" of DMI's "MM/DD/YYYY"; nothing for any other form.
 std::optional<std::string> ShortBiosDate(std::string_view dmiDate);
