@@ -6,7 +6,6 @@
 #include <variant>
 
 #include "platform/host/facts/registry_places.h"
-#include "platform/host/facts/source_root.h"
 #include "sysinfo/property_table.h"
 
 namespace report {
@@ -40,18 +39,6 @@ struct Context {
     if (const auto* text = std::get_if<std::string>(&value)) return text->empty();
     return false;
   }
-  bool Zero() const {
-    return std::visit(
-        [](const auto& v) {
-          using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, std::string>)
-            return v.empty();
-          else
-            return v == T{};
-        },
-        value);
-  }
-
   // The last note of a fact: its source, or why it is missing; `unasked`
   // where the host noted nothing (the snapshot never reached the fact).
   Explanation Noted(std::string_view fact, std::string_view unasked) const {
@@ -91,6 +78,12 @@ struct Context {
   template <typename T>
   static Explanation Of(const platform::host::Fact<T>& fact) {
     return {fact.Known() ? SourceKind::kSource : SourceKind::kMissing, fact.origin};
+  }
+
+  // A fact a service rendered, where it was asked; `unasked` where not.
+  template <typename T>
+  static Explanation Rendered(const std::optional<platform::host::Fact<T>>& fact, std::string_view unasked) {
+    return fact ? Of(*fact) : Explanation{SourceKind::kMissing, std::string(unasked)};
   }
 
   // A memory figure as the memory status was rendered from it; a value that
@@ -163,9 +156,9 @@ const std::map<std::string_view, Rule>& Rules() {
        [](const Context&) {
          return Fixed(SourceKind::kMeasured, "the time-stamp counter across a 50 ms sleep, at each read");
        }},
-      {"osMajorVersion", [](const Context& c) { return c.Noted("GetVersionExA", "the version was not asked"); }},
-      {"osMinorVersion", [](const Context& c) { return c.Noted("GetVersionExA", "the version was not asked"); }},
-      {"osBuildNumber", [](const Context& c) { return c.Noted("GetVersionExA", "the version was not asked"); }},
+      {"osMajorVersion", [](const Context& c) { return c.Rendered(c.rendered.kernelVersion, "the version was not asked"); }},
+      {"osMinorVersion", [](const Context& c) { return c.Rendered(c.rendered.kernelVersion, "the version was not asked"); }},
+      {"osBuildNumber", [](const Context& c) { return c.Rendered(c.rendered.kernelVersion, "the version was not asked"); }},
       {"osPlatformId",
        [](const Context&) {
          return Fixed(SourceKind::kContract,
@@ -177,20 +170,20 @@ const std::map<std::string_view, Rule>& Rules() {
        }},
       {"osMinApplicationAddress",
        [](const Context& c) {
-         if (!c.Zero()) return Fixed(SourceKind::kSource, "/proc/sys/vm/mmap_min_addr");
-         return Fixed(SourceKind::kMissing, SourceRoot().WhyUnread("/proc/sys/vm/mmap_min_addr"));
+         return c.Rendered(c.rendered.lowestAddress, "the system information was not asked");
        }},
       {"osMaxApplicationAddress",
        [](const Context& c) {
-         if (c.Zero()) return Fixed(SourceKind::kMissing, SourceRoot().WhyUnread("/proc/cpuinfo"));
-         return Fixed(SourceKind::kSource,
-                      "/proc/cpuinfo (address sizes): the end of user space less 1; for a 64-bit process the "
-                      "32-bit field reads 0xFFFFFFFF");
+         Explanation end = c.Rendered(c.rendered.userSpaceEnd, "the system information was not asked");
+         if (end.kind != SourceKind::kSource) return end;
+         return Fixed(SourceKind::kSource, end.detail +
+                                               ": the end of user space less 1; for a 64-bit process the "
+                                               "32-bit field reads 0xFFFFFFFF");
        }},
       {"osVersionName", [](const Context& c) { return c.Registry(kCurrentVersionKey, "CurrentType"); }},
       {"osUser",
        [](const Context& c) {
-         Explanation noted = c.Noted("GetUserNameA", "the user name was not asked");
+         Explanation noted = c.Rendered(c.rendered.userName, "the user name was not asked");
          if (noted.kind != SourceKind::kSource) noted.detail += "; the component then shows .Default";
          return noted;
        }},
@@ -217,9 +210,9 @@ const std::map<std::string_view, Rule>& Rules() {
          if (device.kind != SourceKind::kSource) return device;
          return c.Registry(kAdapterKeyNote, "HardwareInformation.MemorySize");
        }},
-      {"vidHorzRes", [](const Context& c) { return c.Noted("GetDC", "the screen was not asked"); }},
-      {"vidVertRes", [](const Context& c) { return c.Noted("GetDC", "the screen was not asked"); }},
-      {"vidColorDepth", [](const Context& c) { return c.Noted("GetDC", "the screen was not asked"); }},
+      {"vidHorzRes", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
+      {"vidVertRes", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
+      {"vidColorDepth", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
       {"sndAdapter", [](const Context& c) { return c.Registry(kSoundKeyNote, "DeviceDesc"); }},
       {"sndWaveIn", Sound("a capture device")},
       {"sndWaveOut", Sound("a playback device")},

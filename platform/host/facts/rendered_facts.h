@@ -5,18 +5,32 @@
 // nothing.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
+#include "platform/host/facts/fact.h"
 #include "platform/host/facts/firmware_facts.h"
+#include "platform/host/facts/kernel_release.h"
 #include "platform/host/facts/memory_facts.h"
+#include "platform/host/facts/screen_mode.h"
 
 namespace platform::host {
 
 struct RenderedFacts {
-  // The last memory status of the system service.
+  // The system service: its last memory status, version and system
+  // information (the lowest address a program may map, the end of user
+  // space).
   std::optional<MemoryFacts> memory;
+  std::optional<Fact<KernelVersion>> kernelVersion;
+  std::optional<Fact<std::uint64_t>> lowestAddress;
+  std::optional<Fact<std::uint64_t>> userSpaceEnd;
   // The registry's firmware area (SystemBiosVersion, SystemBiosDate).
   std::optional<FirmwareFacts> firmware;
+  // The account service's last user name.
+  std::optional<Fact<std::string>> userName;
+  // The display service's last screen, from the X server.
+  std::optional<Fact<ScreenMode>> screen;
 };
 
 }  // namespace platform::host

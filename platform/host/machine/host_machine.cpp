@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/host/accounts/accounts_host.h"
+#include "platform/host/display/display_host.h"
 #include "platform/host/drives/drive_letters.h"
 #include "platform/host/files/host_path.h"
 #include "platform/host/printers/cups_spooler.h"
@@ -116,15 +118,23 @@ RootedHostMachine::~RootedHostMachine() = default;
 
 RenderedFacts RootedHostMachine::Rendered() const {
   RenderedFacts facts;
-  facts.memory = parts_->system.RenderedMemory();
+  parts_->system.AddRenderedTo(facts);
   parts_->registry.AddRenderedTo(facts);
+  // The user database and the X server are host services only where the
+  // caller gave this machine's own.
+  if (const auto* accounts = dynamic_cast<const HostAccountServices*>(machine_.accounts))
+    facts.userName = accounts->RenderedUserName();
+  if (const auto* display = dynamic_cast<const HostDisplayServices*>(machine_.display))
+    facts.screen = display->RenderedScreen();
   return facts;
 }
 
 RenderedFacts HostRenderedFacts() {
   RenderedFacts facts;
-  facts.memory = HostSystemReader().RenderedMemory();
+  HostSystemReader().AddRenderedTo(facts);
   HostRegistryViewOfThisMachine().AddRenderedTo(facts);
+  facts.userName = HostAccountsOfThisMachine().RenderedUserName();
+  facts.screen = HostDisplayOfThisMachine().RenderedScreen();
   return facts;
 }
 

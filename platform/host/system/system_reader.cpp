@@ -11,7 +11,6 @@
 #include "platform/host/kernel/last_error.h"
 #include "platform/host/kernel/name_buffer.h"
 #include "platform/host/facts/processor_identity.h"
-#include "platform/host/facts/source_notes.h"
 
 namespace platform::host {
 namespace {
@@ -65,9 +64,14 @@ void SystemReader::GetSystemInfo(SYSTEM_INFO* info) {
     // Linux maps memory at any page boundary.
     info->dwAllocationGranularity = info->dwPageSize;
   }
-  if (const auto lowest = ReadLowestAddress(root_)) info->lpMinimumApplicationAddress = Fit32(*lowest);
-  if (const auto end = CachedUserSpaceEnd(); end && *end > 0) {
-    info->lpMaximumApplicationAddress = Fit32(*end - 1);
+  Fact<std::uint64_t> lowest = LowestAddressFact(root_);
+  if (lowest.value) info->lpMinimumApplicationAddress = Fit32(*lowest.value);
+  const Fact<std::uint64_t>& end = CachedUserSpaceEnd();
+  if (end.value && *end.value > 0) info->lpMaximumApplicationAddress = Fit32(*end.value - 1);
+  {
+    const std::lock_guard lock(renderedMutex_);
+    rendered_.lowestAddress = std::move(lowest);
+    rendered_.userSpaceEnd = end;
   }
   if (!facts.allowedProcessors.empty()) {
     const ProcessorSet processors = ProcessorSetOf(facts.allowedProcessors);
@@ -84,15 +88,15 @@ void SystemReader::GetSystemInfo(SYSTEM_INFO* info) {
 BOOL SystemReader::GetVersionExA(OSVERSIONINFOA* info) {
   if (info == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   if (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA)) return FailWith(ERROR_INSUFFICIENT_BUFFER);
-  const std::string release = ask_().release;
-  if (const auto version = ParseKernelRelease(release)) {
-    info->dwMajorVersion = version->major;
-    info->dwMinorVersion = version->minor;
-    info->dwBuildNumber = version->build;
-    NoteSource("GetVersionExA", "uname: the kernel release " + release);
-  } else {
-    NoteMissing("GetVersionExA", release.empty() ? "uname gives no kernel release"
-                                                 : "the kernel release \"" + release + "\" has no version numbers");
+  const Fact<KernelVersion> version = KernelVersionOf(ask_().release);
+  if (version.value) {
+    info->dwMajorVersion = version.value->major;
+    info->dwMinorVersion = version.value->minor;
+    info->dwBuildNumber = version.value->build;
+  }
+  {
+    const std::lock_guard lock(renderedMutex_);
+    rendered_.kernelVersion = version;
   }
   // Linux is of the NT family: one kernel for every edition, no 95/98 BIOS
   // area. It has no service packs, so their text is empty.
@@ -109,19 +113,27 @@ DWORD SystemReader::GetLastError() { return LastError(); }
 
 
 MemoryFacts SystemReader::RenderMemory() {
-  MemoryFacts facts = ReadMemoryFacts(root_, CachedUserSpaceEnd());
+  MemoryFacts facts = ReadMemoryFacts(root_, CachedUserSpaceEnd().value);
   const std::lock_guard lock(renderedMutex_);
-  renderedMemory_ = facts;
+  rendered_.memory = facts;
   return facts;
 }
 
 std::optional<MemoryFacts> SystemReader::RenderedMemory() const {
   const std::lock_guard lock(renderedMutex_);
-  return renderedMemory_;
+  return rendered_.memory;
 }
 
-std::optional<std::uint64_t> SystemReader::CachedUserSpaceEnd() {
-  std::call_once(userSpaceEndRead_, [&] { userSpaceEnd_ = ReadUserSpaceEnd(root_, ask_().pageSize); });
+void SystemReader::AddRenderedTo(RenderedFacts& facts) const {
+  const std::lock_guard lock(renderedMutex_);
+  facts.memory = rendered_.memory;
+  facts.kernelVersion = rendered_.kernelVersion;
+  facts.lowestAddress = rendered_.lowestAddress;
+  facts.userSpaceEnd = rendered_.userSpaceEnd;
+}
+
+const Fact<std::uint64_t>& SystemReader::CachedUserSpaceEnd() {
+  std::call_once(userSpaceEndRead_, [&] { userSpaceEnd_ = UserSpaceEndFact(root_, ask_().pageSize); });
   return userSpaceEnd_;
 }
 
