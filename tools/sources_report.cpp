@@ -47,12 +47,14 @@ struct Context {
     return {SourceKind::kMissing, std::string(unasked)};
   }
 
-  // A registry value: absent on every Linux machine, with the reason, or as noted.
+  // A registry value: absent on every Linux machine, with the reason, or as
+  // its area rendered it.
   Explanation Registry(std::string_view key, std::string_view valueName) const {
-    std::optional<Explanation> noted;
-    if (const SourceNote* note = platform::host::LastNoteOf(notes, platform::host::RegistryFact(key, valueName)))
-      noted = Explanation{note->found ? SourceKind::kSource : SourceKind::kMissing, note->text};
-    return RegistryValue(key, valueName, std::move(noted));
+    std::optional<Explanation> origin;
+    const auto found = rendered.registryValues.find(platform::host::ValuePlace(key, valueName));
+    if (found != rendered.registryValues.end())
+      origin = Explanation{found->second.found ? SourceKind::kSource : SourceKind::kMissing, found->second.text};
+    return RegistryValue(key, valueName, std::move(origin));
   }
 
   // A registry value as an area rendered it from its fact, where the area

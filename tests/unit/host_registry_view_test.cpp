@@ -593,8 +593,14 @@ TEST(HostRegistryParsers, ProcessorSignatures) {
 
 TEST(HostRegistryParsers, ProcessorKeysNeedAnAnsweringProcessor) {
   engine::RegistryTree tree;
-  AddProcessorKeys(tree, {}, {});
+  ValueOrigins origins;
+  AddProcessorKeys(tree, {}, {}, origins);
   EXPECT_EQ(tree.Root().SubkeyCount(), 0u);
+  // Each value left out says why, for the report of sources.
+  const auto vendor = origins.find(ValuePlace(std::string(kProcessorsKey) + "\\0", "VendorIdentifier"));
+  ASSERT_NE(vendor, origins.end());
+  EXPECT_FALSE(vendor->second.found);
+  EXPECT_EQ(vendor->second.text, "the processor names no vendor on CPUID leaf 0");
 }
 
 TEST(HostRegistryParsers, DistributionNames) {

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/host/facts/fact.h"
 #include "platform/host/facts/firmware_facts.h"
@@ -17,6 +20,19 @@
 
 namespace platform::host {
 
+// Where a registry value an area rendered came from, or why the area left
+// it out.
+struct ValueOrigin {
+  bool found = false;
+  std::string text;
+};
+// By the value's place, "key\\value" (ValuePlace).
+using ValueOrigins = std::map<std::string, ValueOrigin, std::less<>>;
+
+inline std::string ValuePlace(std::string_view key, std::string_view value) {
+  return std::string(key) + "\\" + std::string(value);
+}
+
 struct RenderedFacts {
   // The system service: its last memory status, version and system
   // information (the lowest address a program may map, the end of user
@@ -25,8 +41,11 @@ struct RenderedFacts {
   std::optional<Fact<KernelVersion>> kernelVersion;
   std::optional<Fact<std::uint64_t>> lowestAddress;
   std::optional<Fact<std::uint64_t>> userSpaceEnd;
-  // The registry's firmware area (SystemBiosVersion, SystemBiosDate).
+  // The registry's firmware area (SystemBiosVersion, SystemBiosDate), and
+  // the origin of every value the other areas read so far rendered or left
+  // out.
   std::optional<FirmwareFacts> firmware;
+  ValueOrigins registryValues;
   // The account service's last user name.
   std::optional<Fact<std::string>> userName;
   // The display service's last screen, from the X server.

@@ -24,20 +24,20 @@ std::optional<std::string> ZoneOfLinkTarget(std::string_view target) {
   return PlainText(std::string(zone));
 }
 
-void AddComputerNameKeys(engine::RegistryTree& tree, const SourceRoot& root) {
+void AddComputerNameKeys(engine::RegistryTree& tree, const SourceRoot& root, ValueOrigins& origins) {
   // The key is always there, as on the platform; without a usable name in
   // it, the snapshot asks the name call, which answers from uname.
   auto& key = tree.AddKey(kComputerNameKey);
   const auto name = PlainText(root.ReadLine("/proc/sys/kernel/hostname"));
   if (name && *name != "(none)") key.SetText("ComputerName", *name);
   if (name && *name != "(none)")
-    NoteValue(kComputerNameKey, "ComputerName", "/proc/sys/kernel/hostname");
+    ValueFrom(origins, kComputerNameKey, "ComputerName", "/proc/sys/kernel/hostname");
   else
-    NoteNoValue(kComputerNameKey, "ComputerName",
+    ValueMissing(origins, kComputerNameKey, "ComputerName",
                 name ? "/proc/sys/kernel/hostname holds no name" : root.WhyUnread("/proc/sys/kernel/hostname"));
 }
 
-void AddTimeZoneKeys(engine::RegistryTree& tree, const SourceRoot& root) {
+void AddTimeZoneKeys(engine::RegistryTree& tree, const SourceRoot& root, ValueOrigins& origins) {
   auto zone = PlainText(root.ReadLine("/etc/timezone"));
   std::string source = "/etc/timezone";
   if (!zone) {
@@ -46,11 +46,11 @@ void AddTimeZoneKeys(engine::RegistryTree& tree, const SourceRoot& root) {
     source = "the /etc/localtime link";
   }
   if (!zone) {
-    NoteNoValue(kTimeZoneKey, "StandardName",
+    ValueMissing(origins, kTimeZoneKey, "StandardName",
                 root.WhyUnread("/etc/timezone") + ", and /etc/localtime is no link into a zone folder");
     return;
   }
-  NoteValue(kTimeZoneKey, "StandardName", source);
+  ValueFrom(origins, kTimeZoneKey, "StandardName", source);
   tree.AddKey(kTimeZoneKey).SetText("StandardName", *zone);
 }
 

@@ -41,21 +41,21 @@ std::vector<HostRegistryView::Area> HostRegistryView::Areas() {
   return {
       {"computer name",
        {{kComputerNameKey, false}},
-       [](HostRegistryView& v) { AddComputerNameKeys(v.Tree(), v.root_); }},
-      {"time zone", {{kTimeZoneKey, false}}, [](HostRegistryView& v) { AddTimeZoneKeys(v.Tree(), v.root_); }},
+       [](HostRegistryView& v) { AddComputerNameKeys(v.Tree(), v.root_, v.rendered_.registryValues); }},
+      {"time zone", {{kTimeZoneKey, false}}, [](HostRegistryView& v) { AddTimeZoneKeys(v.Tree(), v.root_, v.rendered_.registryValues); }},
       {"processor",
        {{kProcessorsKey, true}},
-       [](HostRegistryView& v) { AddProcessorKeys(v.Tree(), v.processor_.CPUID(0), v.processor_.CPUID(1)); }},
-      {"version", {{kCurrentVersionKey, false}}, [](HostRegistryView& v) { AddVersionKeys(v.Tree(), v.root_); }},
+       [](HostRegistryView& v) { AddProcessorKeys(v.Tree(), v.processor_.CPUID(0), v.processor_.CPUID(1), v.rendered_.registryValues); }},
+      {"version", {{kCurrentVersionKey, false}}, [](HostRegistryView& v) { AddVersionKeys(v.Tree(), v.root_, v.rendered_.registryValues); }},
       {"firmware",
        {{kSystemKey, false}},
        [](HostRegistryView& v) { AddFirmwareKeys(v.Tree(), v.rendered_.firmware.emplace(ReadFirmwareFacts(v.root_))); }},
       {"video",
        {{kVideoMapKey, false}, {kServicesKey, true}},
-       [](HostRegistryView& v) { AddVideoKeys(v.Tree(), v.root_, v.names_); }},
-      {"network", {{kNetworkCardsKey, true}}, [](HostRegistryView& v) { AddNetworkKeys(v.Tree(), v.root_, v.names_); }},
-      {"sound", {{kEnumKey, true}}, [](HostRegistryView& v) { AddSoundKeys(v.Tree(), v.root_, v.names_); }},
-      {"ODBC", {{kOdbcFileListKey, false}}, [](HostRegistryView& v) { AddOdbcKeys(v.Tree(), v.root_); }},
+       [](HostRegistryView& v) { AddVideoKeys(v.Tree(), v.root_, v.names_, v.rendered_.registryValues); }},
+      {"network", {{kNetworkCardsKey, true}}, [](HostRegistryView& v) { AddNetworkKeys(v.Tree(), v.root_, v.names_, v.rendered_.registryValues); }},
+      {"sound", {{kEnumKey, true}}, [](HostRegistryView& v) { AddSoundKeys(v.Tree(), v.root_, v.names_, v.rendered_.registryValues); }},
+      {"ODBC", {{kOdbcFileListKey, false}}, [](HostRegistryView& v) { AddOdbcKeys(v.Tree(), v.root_, v.rendered_.registryValues); }},
   };
 }
 
@@ -130,7 +130,10 @@ LONG HostRegistryView::RegEnumValueA(HKEY key, DWORD index, char* valueName, DWO
   return RegistryEngine::RegEnumValueA(key, index, valueName, valueNameSize, reserved, type, data, dataSize);
 }
 
-void HostRegistryView::AddRenderedTo(RenderedFacts& facts) const { facts.firmware = rendered_.firmware; }
+void HostRegistryView::AddRenderedTo(RenderedFacts& facts) const {
+  facts.firmware = rendered_.firmware;
+  facts.registryValues = rendered_.registryValues;
+}
 
 std::string HostRegistryView::AreaFailureFact(std::string_view area) {
   return "registry area " + std::string(area);

@@ -47,7 +47,7 @@ std::optional<std::string> DescriptionOf(const SourceRoot& root, const std::stri
 
 }  // namespace
 
-void AddNetworkKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names) {
+void AddNetworkKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names, ValueOrigins& origins) {
   std::vector<Interface> interfaces;
   for (auto& name : root.List("/sys/class/net")) interfaces.push_back({IndexOf(root, name), std::move(name)});
   std::sort(interfaces.begin(), interfaces.end());
@@ -60,13 +60,13 @@ void AddNetworkKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNa
     const std::string key = std::string(kNetworkCardsKey) + "\\1";
     if (const auto description = DescriptionOf(root, *device, names)) {
       tree.AddKey(key).SetText("Description", *description);
-      NoteValue(key, "Description", entry + ", named from the PCI or USB ID database");
+      ValueFrom(origins, key, "Description", entry + ", named from the PCI or USB ID database");
     } else {
-      NoteNoValue(key, "Description", "the ID databases do not name the device of " + entry);
+      ValueMissing(origins, key, "Description", "the ID databases do not name the device of " + entry);
     }
     return;
   }
-  NoteNoValue(std::string(kNetworkCardsKey) + "\\1", "Description",
+  ValueMissing(origins, std::string(kNetworkCardsKey) + "\\1", "Description",
               "/sys/class/net has no interface on a device other than a bridge");
 }
 

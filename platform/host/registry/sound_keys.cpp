@@ -44,7 +44,7 @@ bool IsKeyName(std::string_view name) {
 
 }  // namespace
 
-void AddSoundKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names) {
+void AddSoundKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names, ValueOrigins& origins) {
   bool named = false;
   for (const auto& name : CardsInNumberOrder(root, "/sys/class/sound")) {
     const auto device = ResolvedPath(root, "/sys/class/sound/" + name + "/device");
@@ -55,11 +55,11 @@ void AddSoundKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceName
     key.SetText("FunctionDesc", "Audio");
     if (sound->name) key.SetText("DeviceDesc", sound->name->Full());
     if (!named && sound->name)
-      NoteValue(kSoundKeyNote, "DeviceDesc", "/sys/class/sound/" + name + ", named from the PCI or USB ID database");
+      ValueFrom(origins, kSoundKeyNote, "DeviceDesc", "/sys/class/sound/" + name + ", named from the PCI or USB ID database");
     named = named || sound->name.has_value();
   }
   if (!named)
-    NoteNoValue(kSoundKeyNote, "DeviceDesc", "/sys/class/sound has no card on a PCI or USB device the ID databases name");
+    ValueMissing(origins, kSoundKeyNote, "DeviceDesc", "/sys/class/sound has no card on a PCI or USB device the ID databases name");
 }
 
 }  // namespace platform::host

@@ -60,7 +60,7 @@ std::optional<std::string> DistributionName(std::string_view osRelease) {
   return name;
 }
 
-void AddVersionKeys(engine::RegistryTree& tree, const SourceRoot& root) {
+void AddVersionKeys(engine::RegistryTree& tree, const SourceRoot& root, ValueOrigins& origins) {
   std::string source = "/etc/os-release";
   auto release = root.ReadFile(source, 64 * 1024);
   if (!release) {
@@ -68,16 +68,16 @@ void AddVersionKeys(engine::RegistryTree& tree, const SourceRoot& root) {
     release = root.ReadFile(source, 64 * 1024);
   }
   if (!release) {
-    NoteNoValue(kCurrentVersionKey, "CurrentType",
+    ValueMissing(origins, kCurrentVersionKey, "CurrentType",
                 root.WhyUnread("/etc/os-release") + ", and " + root.WhyUnread("/usr/lib/os-release"));
     return;
   }
   const auto name = DistributionName(*release);
   if (!name) {
-    NoteNoValue(kCurrentVersionKey, "CurrentType", source + " names no distribution (PRETTY_NAME, NAME)");
+    ValueMissing(origins, kCurrentVersionKey, "CurrentType", source + " names no distribution (PRETTY_NAME, NAME)");
     return;
   }
-  NoteValue(kCurrentVersionKey, "CurrentType", source);
+  ValueFrom(origins, kCurrentVersionKey, "CurrentType", source);
   tree.AddKey(kCurrentVersionKey).SetText("CurrentType", *name);
 }
 
