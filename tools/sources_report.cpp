@@ -108,7 +108,7 @@ Explanation Fixed(SourceKind kind, std::string detail) { return {kind, std::move
 // A multimedia device: the ALSA cards, and whether they have one of the kind.
 Rule Sound(std::string_view kind) {
   return [kind](const Context& c) {
-    Explanation noted = c.Noted("ALSA", "the snapshot did not ask for the sound devices");
+    Explanation noted = c.Rendered(c.rendered.soundCards, "the snapshot did not ask for the sound devices");
     if (noted.kind == SourceKind::kSource && c.Empty())
       return Fixed(SourceKind::kMissing, noted.detail + ", none with " + std::string(kind));
     return noted;
@@ -227,18 +227,19 @@ const std::map<std::string_view, Rule>& Rules() {
       {"sndMixer", Sound("control elements")},
       {"prnName",
        [](const Context& c) {
-         Explanation printers = c.Noted("EnumPrintersA", "the printers were not asked");
-         // The server asked, where the host noted it.
-         const SourceNote* server = platform::host::LastNoteOf(c.notes, "CUPS server");
-         const bool asked = server != nullptr && server->found;
-         const std::string on = asked ? " (CUPS on " + server->text + ")" : "";
-         if (printers.kind != SourceKind::kSource)
-           return Fixed(printers.kind, printers.detail + (asked              ? " on " + server->text
-                                                          : server != nullptr ? ": " + server->text
-                                                                              : ""));
-         const SourceNote* standard = platform::host::LastNoteOf(c.notes, "GetDefaultPrinterA");
-         if (standard != nullptr && standard->found) return Fixed(SourceKind::kSource, standard->text + on);
-         return Fixed(SourceKind::kSource, printers.detail + "; none is the default, so the first is shown" + on);
+         if (!c.rendered.printers) return Fixed(SourceKind::kMissing, "the printers were not asked");
+         const platform::host::PrinterFacts& printers = *c.rendered.printers;
+         // The server asked, where the source tells.
+         const auto& server = printers.server;
+         const bool asked = server && server->Known();
+         const std::string on = asked ? " (CUPS on " + server->origin + ")" : "";
+         if (!printers.queues.Known())
+           return Fixed(SourceKind::kMissing, printers.queues.origin + (asked    ? " on " + server->origin
+                                                                         : server ? ": " + server->origin
+                                                                                  : ""));
+         if (printers.defaultQueue && printers.defaultQueue->Known())
+           return Fixed(SourceKind::kSource, printers.defaultQueue->origin + on);
+         return Fixed(SourceKind::kSource, printers.queues.origin + "; none is the default, so the first is shown" + on);
        }},
       {"monName",
        [](const Context&) {

@@ -5,6 +5,7 @@
 // nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -33,6 +34,17 @@ inline std::string ValuePlace(std::string_view key, std::string_view value) {
   return std::string(key) + "\\" + std::string(value);
 }
 
+// The print queues as the spooler rendered them from the CUPS server's
+// answer.
+struct PrinterFacts {
+  Fact<std::size_t> queues;  // how many, or why none ("no CUPS server answers")
+  // The default destination; nothing where no server answered.
+  std::optional<Fact<std::string>> defaultQueue;
+  // The server asked ("/run/cups/cups.sock", "localhost:631"), or why none
+  // was; nothing where the source does not tell (recorded answers).
+  std::optional<Fact<std::string>> server;
+};
+
 struct RenderedFacts {
   // The system service: its last memory status, version and system
   // information (the lowest address a program may map, the end of user
@@ -50,6 +62,10 @@ struct RenderedFacts {
   std::optional<Fact<std::string>> userName;
   // The display service's last screen, from the X server.
   std::optional<Fact<ScreenMode>> screen;
+  // The multimedia service's ALSA cards: how many, or that there are none.
+  std::optional<Fact<std::size_t>> soundCards;
+  // The spooler's printers.
+  std::optional<PrinterFacts> printers;
 };
 
 }  // namespace platform::host

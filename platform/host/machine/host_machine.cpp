@@ -120,6 +120,8 @@ RenderedFacts RootedHostMachine::Rendered() const {
   RenderedFacts facts;
   parts_->system.AddRenderedTo(facts);
   parts_->registry.AddRenderedTo(facts);
+  facts.soundCards = parts_->multimedia.RenderedCards();
+  facts.printers = parts_->spooler.Rendered();
   // The user database and the X server are host services only where the
   // caller gave this machine's own.
   if (const auto* accounts = dynamic_cast<const HostAccountServices*>(machine_.accounts))
@@ -135,6 +137,8 @@ RenderedFacts HostRenderedFacts() {
   HostRegistryViewOfThisMachine().AddRenderedTo(facts);
   facts.userName = HostAccountsOfThisMachine().RenderedUserName();
   facts.screen = HostDisplayOfThisMachine().RenderedScreen();
+  facts.soundCards = HostAlsaMultimedia().RenderedCards();
+  facts.printers = HostCupsSpooler().Rendered();
   return facts;
 }
 
