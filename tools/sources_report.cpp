@@ -14,6 +14,7 @@ namespace {
 using platform::host::FirmwareFacts;
 using platform::host::MemoryFacts;
 using platform::host::SourceNote;
+using platform::host::VolumeFacts;
 
 struct Explanation {
   SourceKind kind;
@@ -34,6 +35,7 @@ struct Context {
   const platform::host::RenderedFacts& rendered;
   const std::vector<SourceNote>& notes;
   const sysinfo::PropertyValue& value;
+  char selectedDrive;  // dskSign
 
   bool Empty() const {
     if (const auto* text = std::get_if<std::string>(&value)) return text->empty();
@@ -86,6 +88,21 @@ struct Context {
   template <typename T>
   static Explanation Rendered(const std::optional<platform::host::Fact<T>>& fact, std::string_view unasked) {
     return fact ? Of(*fact) : Explanation{SourceKind::kMissing, std::string(unasked)};
+  }
+
+  // A fact of the selected drive, as the drive services rendered it.
+  Explanation Drive(std::optional<platform::host::Fact<std::string>> platform::host::VolumeFacts::*fact) const {
+    Explanation none{SourceKind::kMissing, "no drive was selected"};
+    if (!rendered.drives) return none;
+    const auto volume = rendered.drives->volumes.find(selectedDrive);
+    if (volume == rendered.drives->volumes.end() || !(volume->second.*fact)) return none;
+    return Of(*(volume->second.*fact));
+  }
+
+  // The drive letters as they were listed.
+  Explanation DriveListing() const {
+    if (!rendered.drives || !rendered.drives->listing) return {SourceKind::kMissing, "the drives were not listed"};
+    return {SourceKind::kSource, *rendered.drives->listing};
   }
 
   // A memory figure as the memory status was rendered from it; a value that
@@ -255,21 +272,21 @@ const std::map<std::string_view, Rule>& Rules() {
       {"memPageSize", [](const Context&) { return Fixed(SourceKind::kSource, "sysconf(_SC_PAGESIZE)"); }},
       {"memAllocationGranularity",
        [](const Context&) { return Fixed(SourceKind::kSource, "sysconf(_SC_PAGESIZE): Linux maps memory in pages"); }},
-      {"dskMediaPresent", [](const Context& c) { return c.Noted("GetDiskFreeSpaceA", "no drive was selected"); }},
-      {"dskDiskCount", [](const Context& c) { return c.Noted("GetDriveTypeA", "the drives were not listed"); }},
+      {"dskMediaPresent", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
+      {"dskDiskCount", [](const Context& c) { return c.DriveListing(); }},
       {"dskSign",
        [](const Context&) { return Fixed(SourceKind::kComponent, "the selected drive: C unless the owner selects another"); }},
-      {"dskFreeSpace", [](const Context& c) { return c.Noted("GetDiskFreeSpaceA", "no drive was selected"); }},
-      {"dskTotalSpace", [](const Context& c) { return c.Noted("GetDiskFreeSpaceA", "no drive was selected"); }},
-      {"dskCompressed", [](const Context& c) { return c.Noted("GetVolumeInformationA", "no drive was selected"); }},
-      {"dskSectorsPerCluster", [](const Context& c) { return c.Noted("GetDiskFreeSpaceA", "no drive was selected"); }},
-      {"dskBytesPerSector", [](const Context& c) { return c.Noted("GetDiskFreeSpaceA", "no drive was selected"); }},
-      {"dskTotalClusters", [](const Context& c) { return c.Noted("GetDiskFreeSpaceA", "no drive was selected"); }},
-      {"dskFileSystem", [](const Context& c) { return c.Noted("GetVolumeInformationA", "no drive was selected"); }},
-      {"dskSerialNumber", [](const Context& c) { return c.Noted("volume serial number", "no drive was selected"); }},
-      {"dskVolumeLabel", [](const Context& c) { return c.Noted("volume label", "no drive was selected"); }},
-      {"dskMediaType", [](const Context& c) { return c.Noted("GetDriveTypeA", "the drives were not listed"); }},
-      {"dskAvailableDisks", [](const Context& c) { return c.Noted("GetDriveTypeA", "the drives were not listed"); }},
+      {"dskFreeSpace", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
+      {"dskTotalSpace", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
+      {"dskCompressed", [](const Context& c) { return c.Drive(&VolumeFacts::kind); }},
+      {"dskSectorsPerCluster", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
+      {"dskBytesPerSector", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
+      {"dskTotalClusters", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
+      {"dskFileSystem", [](const Context& c) { return c.Drive(&VolumeFacts::kind); }},
+      {"dskSerialNumber", [](const Context& c) { return c.Drive(&VolumeFacts::serial); }},
+      {"dskVolumeLabel", [](const Context& c) { return c.Drive(&VolumeFacts::label); }},
+      {"dskMediaType", [](const Context& c) { return c.DriveListing(); }},
+      {"dskAvailableDisks", [](const Context& c) { return c.DriveListing(); }},
       {"biosName", [](const Context& c) { return c.Registry(kSystemKey, "Identifier"); }},
       {"biosCopyright",
        [](const Context& c) {
@@ -340,11 +357,16 @@ std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& compon
                                            const std::vector<SourceNote>& notes, Privacy privacy) {
   std::vector<std::string> secrets;
   std::vector<PropertySource> sources;
-  for (ReportedProperty& property : ReadProperties(component, privacy, &secrets)) {
+  std::vector<ReportedProperty> properties = ReadProperties(component, privacy, &secrets);
+  // The drive whose facts the drive properties show.
+  char selectedDrive = 0;
+  for (const ReportedProperty& property : properties)
+    if (property.name == "dskSign") selectedDrive = sysinfo::PropertyValueText(property.value).c_str()[0];
+  for (ReportedProperty& property : properties) {
     PropertySource source{property.name, std::move(property.value), SourceKind::kMissing, "no source is known"};
     const auto rule = Rules().find(source.name);
     if (rule != Rules().end()) {
-      const Explanation explained = rule->second(Context{rendered, notes, source.value});
+      const Explanation explained = rule->second(Context{rendered, notes, source.value, selectedDrive});
       source.kind = explained.kind;
       source.detail = secrets.empty() ? explained.detail : WithSecretsMarked(explained.detail, secrets);
     }

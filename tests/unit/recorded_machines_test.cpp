@@ -273,6 +273,7 @@ class RecordedSnapshot {
   RegistryServices& HostRegistry() { return *host_.Services().registry; }
   const NotingRegistry& Asked() const { return noting_; }
   host::RenderedFacts Rendered() const { return host_.Rendered(); }
+  DriveServices* Drives() { return host_.Services().drives; }
 
  private:
   RecordedProcessor processor_;
@@ -725,6 +726,34 @@ TEST(RecordedMachineSources, EachPropertyNamesItsSourceOrWhyItIsEmpty) {
       EXPECT_NE(found->detail.find(c.detail), std::string::npos) << c.property << ": " << found->detail;
     }
   }
+}
+
+// A later query of another drive does not change what the selected drive's
+// properties are explained from.
+TEST(RecordedMachineSources, TheSelectedDrivesFactsHoldAfterAnotherDriveIsAsked) {
+  const auto machines = Machines();
+  const auto recorded = std::find_if(machines.begin(), machines.end(),
+                                     [](const RecordedMachine& m) { return std::string_view(m.name) == "laptop-printers"; });
+  ASSERT_NE(recorded, machines.end());
+  sysinfo::SetupModuleHandle = nullptr;
+  fake::FakeMachine scripted;
+  Script(scripted);
+  RecordedSnapshot snapshot(scripted, *recorded);
+  const sysinfo::TBriselSysInfo& component = snapshot.Component();
+  // D: is /run/media/mkowalski/KINGSTON, a vfat stick without a label link.
+  DriveServices& drives = *snapshot.Drives();
+  DWORD sectors = 0, bytes = 0, free = 0, total = 0, serial = 0, length = 0, flags = 0;
+  char label[64], kind[64];
+  ASSERT_EQ(drives.GetDiskFreeSpaceA("D:\\", &sectors, &bytes, &free, &total), 1);
+  ASSERT_EQ(drives.GetVolumeInformationA("D:\\", label, sizeof label, &serial, &length, &flags, kind, sizeof kind), 1);
+  const auto sources = report::ExplainSources(component, snapshot.Rendered(), {});
+  const auto detail = [&](std::string_view name) {
+    const auto found = std::find_if(sources.begin(), sources.end(),
+                                    [&](const report::PropertySource& source) { return source.name == name; });
+    return found != sources.end() ? found->detail : std::string("no such property");
+  };
+  EXPECT_EQ(detail("dskFreeSpace"), "statvfs of /");
+  EXPECT_EQ(detail("dskFileSystem"), "/proc/self/mountinfo: btrfs at /, from /dev/nvme0n1p3");
 }
 
 }  // namespace

@@ -45,6 +45,22 @@ struct PrinterFacts {
   std::optional<Fact<std::string>> server;
 };
 
+// One drive as the drive services rendered it: where its free space, its
+// file system's kind, its label and its serial number came from, or why
+// there are none. A query not made leaves its fact out.
+struct VolumeFacts {
+  std::optional<Fact<std::string>> space;   // statvfs of the mount point
+  std::optional<Fact<std::string>> kind;    // the mount table's entry
+  std::optional<Fact<std::string>> label;   // udev's /dev/disk/by-label
+  std::optional<Fact<std::string>> serial;  // udev's /dev/disk/by-uuid
+};
+
+struct DriveFacts {
+  // Where the drive letters were mapped from, once they were listed.
+  std::optional<std::string> listing;
+  std::map<char, VolumeFacts> volumes;  // by drive letter
+};
+
 struct RenderedFacts {
   // The system service: its last memory status, version and system
   // information (the lowest address a program may map, the end of user
@@ -66,6 +82,8 @@ struct RenderedFacts {
   std::optional<Fact<std::size_t>> soundCards;
   // The spooler's printers.
   std::optional<PrinterFacts> printers;
+  // The drive services' drives.
+  std::optional<DriveFacts> drives;
 };
 
 }  // namespace platform::host

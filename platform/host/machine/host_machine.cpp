@@ -87,7 +87,7 @@ struct RootedHostMachine::Parts {
 
   SystemReader system;
   HostRegistryView registry;
-  std::unique_ptr<DriveServices> drives;
+  std::unique_ptr<RenderingDriveServices> drives;
   RootedVersionResources version;
   AlsaMultimedia multimedia;
   CupsSpooler spooler;
@@ -122,6 +122,7 @@ RenderedFacts RootedHostMachine::Rendered() const {
   parts_->registry.AddRenderedTo(facts);
   facts.soundCards = parts_->multimedia.RenderedCards();
   facts.printers = parts_->spooler.Rendered();
+  facts.drives = parts_->drives->Rendered();
   // The user database and the X server are host services only where the
   // caller gave this machine's own.
   if (const auto* accounts = dynamic_cast<const HostAccountServices*>(machine_.accounts))
@@ -139,6 +140,7 @@ RenderedFacts HostRenderedFacts() {
   facts.screen = HostDisplayOfThisMachine().RenderedScreen();
   facts.soundCards = HostAlsaMultimedia().RenderedCards();
   facts.printers = HostCupsSpooler().Rendered();
+  facts.drives = HostDriveServicesOfThisMachine().Rendered();
   return facts;
 }
 
