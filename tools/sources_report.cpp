@@ -13,7 +13,6 @@ namespace {
 
 using platform::host::FirmwareFacts;
 using platform::host::MemoryFacts;
-using platform::host::SourceNote;
 using platform::host::VolumeFacts;
 
 struct Explanation {
@@ -33,7 +32,6 @@ std::string RegistryPlace(std::string_view key, std::string_view valueName) {
 // What a property's explanation is made from.
 struct Context {
   const platform::host::RenderedFacts& rendered;
-  const std::vector<SourceNote>& notes;
   const sysinfo::PropertyValue& value;
   char selectedDrive;  // dskSign
 
@@ -41,14 +39,6 @@ struct Context {
     if (const auto* text = std::get_if<std::string>(&value)) return text->empty();
     return false;
   }
-  // The last note of a fact: its source, or why it is missing; `unasked`
-  // where the host noted nothing (the snapshot never reached the fact).
-  Explanation Noted(std::string_view fact, std::string_view unasked) const {
-    if (const SourceNote* note = platform::host::LastNoteOf(notes, fact))
-      return {note->found ? SourceKind::kSource : SourceKind::kMissing, note->text};
-    return {SourceKind::kMissing, std::string(unasked)};
-  }
-
   // A registry value: absent on every Linux machine, with the reason, or as
   // its area rendered it.
   Explanation Registry(std::string_view key, std::string_view valueName) const {
@@ -332,12 +322,6 @@ const std::map<std::string_view, Rule>& Rules() {
   return rules;
 }
 
-bool IsFailureFact(std::string_view fact) {
-  return fact.starts_with("registry area ") || fact.starts_with("read ") || fact == "SetPriorityClass" ||
-         fact == "GetPriorityClass" || fact == "GetThreadPriority" || fact == "QueryPerformanceCounter" ||
-         fact == "ReadLinearMemory";
-}
-
 }  // namespace
 
 std::string_view SourceKindName(SourceKind kind) {
@@ -353,8 +337,7 @@ std::string_view SourceKindName(SourceKind kind) {
 }
 
 std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& component,
-                                           const platform::host::RenderedFacts& rendered,
-                                           const std::vector<SourceNote>& notes, Privacy privacy) {
+                                           const platform::host::RenderedFacts& rendered, Privacy privacy) {
   std::vector<std::string> secrets;
   std::vector<PropertySource> sources;
   std::vector<ReportedProperty> properties = ReadProperties(component, privacy, &secrets);
@@ -366,7 +349,7 @@ std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& compon
     PropertySource source{property.name, std::move(property.value), SourceKind::kMissing, "no source is known"};
     const auto rule = Rules().find(source.name);
     if (rule != Rules().end()) {
-      const Explanation explained = rule->second(Context{rendered, notes, source.value, selectedDrive});
+      const Explanation explained = rule->second(Context{rendered, source.value, selectedDrive});
       source.kind = explained.kind;
       source.detail = secrets.empty() ? explained.detail : WithSecretsMarked(explained.detail, secrets);
     }
@@ -375,12 +358,7 @@ std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& compon
   return sources;
 }
 
-std::vector<std::string> HostFailures(const std::vector<SourceNote>& notes) {
-  std::vector<std::string> failures;
-  for (const SourceNote& note : notes)
-    if (!note.found && IsFailureFact(note.fact)) failures.push_back(note.fact + ": " + note.text);
-  return failures;
-}
+std::vector<std::string> HostFailures(const platform::host::RenderedFacts& rendered) { return rendered.failures; }
 
 std::string PlainSources(const std::vector<PropertySource>& sources, const std::vector<std::string>& failures) {
   std::string out;

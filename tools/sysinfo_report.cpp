@@ -113,17 +113,14 @@ int main(int argc, char** argv) {
   if (options.help) return Print(kUsage);
   if (options.version) return Print(std::string(kProgram) + " " + VELMAR_VERSION + "\n");
 
-  // The host notes where each answer comes from only when asked to, and
-  // from before the snapshot on.
-  if (options.sources) platform::host::StartNotingSources();
   const sysinfo::TBriselSysInfo component(nullptr);
   const report::Privacy privacy =
       options.hideIdentifying ? report::Privacy::kHideIdentifying : report::Privacy::kShowAll;
   std::string text;
   if (options.sources) {
-    const auto notes = platform::host::SourceNotes();
-    const auto sources = report::ExplainSources(component, platform::host::HostRenderedFacts(), notes, privacy);
-    const auto failures = report::HostFailures(notes);
+    const platform::host::RenderedFacts rendered = platform::host::HostRenderedFacts();
+    const auto sources = report::ExplainSources(component, rendered, privacy);
+    const auto failures = report::HostFailures(rendered);
     text = options.json ? report::JsonSources(sources, failures) : report::PlainSources(sources, failures);
   } else if (options.openMetrics) {
     text = report::OpenMetricsReport(component, report::CollectMachineFacts(component, platform::host::HostRenderedFacts()), privacy);

@@ -25,7 +25,6 @@
 
 #include "platform/host/machine/rooted_host_machine.h"
 #include "platform/host/registry/registry_areas.h"
-#include "platform/host/facts/source_notes.h"
 #include "tests/unit/recorded_sources.h"
 #include "tests/unit/snapshot_fixture.h"
 #include "tools/sources_report.h"
@@ -660,7 +659,7 @@ TEST(RecordedMachineRegistry, EveryValueTheSnapshotAsksForIsFilledSomewhereOrAbs
 }
 
 // The report of sources over recorded machines: where a value came from,
-// or why it is empty, as the host side noted it while reading the tree.
+// or why it is empty, as the host services rendered it from the tree.
 TEST(RecordedMachineSources, EachPropertyNamesItsSourceOrWhyItIsEmpty) {
   using report::SourceKind;
   struct Case {
@@ -697,18 +696,14 @@ TEST(RecordedMachineSources, EachPropertyNamesItsSourceOrWhyItIsEmpty) {
       {"laptop-printers", "osRegUser", SourceKind::kNoCounterpart, "registered owner"},
       {"laptop-printers", "monName", SourceKind::kContract, "95/98 family"},
   };
-  host::StartNotingSources();
   for (const RecordedMachine& recorded : Machines()) {
     SCOPED_TRACE(recorded.name);
     sysinfo::SetupModuleHandle = nullptr;
     fake::FakeMachine scripted;
     Script(scripted);
     RecordedSnapshot snapshot(scripted, recorded);
-    const std::size_t before = host::SourceNotes().size();
     const sysinfo::TBriselSysInfo& component = snapshot.Component();
-    const auto all = host::SourceNotes();
-    const std::vector<host::SourceNote> notes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-    const auto sources = report::ExplainSources(component, snapshot.Rendered(), notes);
+    const auto sources = report::ExplainSources(component, snapshot.Rendered());
     ASSERT_EQ(sources.size(), sysinfo::PublishedProperties().size());
     // An empty value never claims a source it did not have.
     for (const auto& source : sources) {
@@ -746,7 +741,7 @@ TEST(RecordedMachineSources, TheSelectedDrivesFactsHoldAfterAnotherDriveIsAsked)
   char label[64], kind[64];
   ASSERT_EQ(drives.GetDiskFreeSpaceA("D:\\", &sectors, &bytes, &free, &total), 1);
   ASSERT_EQ(drives.GetVolumeInformationA("D:\\", label, sizeof label, &serial, &length, &flags, kind, sizeof kind), 1);
-  const auto sources = report::ExplainSources(component, snapshot.Rendered(), {});
+  const auto sources = report::ExplainSources(component, snapshot.Rendered());
   const auto detail = [&](std::string_view name) {
     const auto found = std::find_if(sources.begin(), sources.end(),
                                     [&](const report::PropertySource& source) { return source.name == name; });

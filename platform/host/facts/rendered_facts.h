@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host/facts/fact.h"
 #include "platform/host/facts/firmware_facts.h"
@@ -84,6 +85,9 @@ struct RenderedFacts {
   std::optional<PrinterFacts> printers;
   // The drive services' drives.
   std::optional<DriveFacts> drives;
+  // The failures the machine's sources and services met and went on from,
+  // "what: why", in the order met (failure_log.h).
+  std::vector<std::string> failures;
 };
 
 }  // namespace platform::host

@@ -77,14 +77,16 @@ class RootedVersionResources final : public VersionResources {
 }  // namespace
 
 struct RootedHostMachine::Parts {
-  Parts(const SourceRoot& root, DirectSources& direct)
-      : system(root, direct.ask),
+  Parts(const SourceRoot& machineRoot, DirectSources& direct)
+      : root(machineRoot),
+        system(root, direct.ask),
         registry(root, *direct.processor),
         drives(MakeHostDriveServices(root, direct.statistics)),
         version(root),
         multimedia(*direct.sound),
         spooler(*direct.printers) {}
 
+  SourceRoot root;
   SystemReader system;
   HostRegistryView registry;
   std::unique_ptr<RenderingDriveServices> drives;
@@ -129,6 +131,7 @@ RenderedFacts RootedHostMachine::Rendered() const {
     facts.userName = accounts->RenderedUserName();
   if (const auto* display = dynamic_cast<const HostDisplayServices*>(machine_.display))
     facts.screen = display->RenderedScreen();
+  facts.failures = parts_->root.Failures().Entries();
   return facts;
 }
 
@@ -141,6 +144,7 @@ RenderedFacts HostRenderedFacts() {
   facts.soundCards = HostAlsaMultimedia().RenderedCards();
   facts.printers = HostCupsSpooler().Rendered();
   facts.drives = HostDriveServicesOfThisMachine().Rendered();
+  facts.failures = ThisMachineFailures().Entries();
   return facts;
 }
 

@@ -4,8 +4,6 @@
 #include <exception>
 #include <string>
 
-#include "platform/host/facts/source_notes.h"
-
 #include "platform/registry_engine/ansi_case.h"
 #include "platform/host/registry/registry_areas.h"
 
@@ -66,13 +64,13 @@ void HostRegistryView::ReadArea(Area& area) {
   // A source that cannot be taken in (a name the registry refuses, memory
   // running out) leaves the area with what it had added; the call that
   // reached it goes on and answers from the tree as it is.
-  // The cause is noted for the report of sources.
+  // The cause is logged for the report of sources.
   try {
     area.reader(*this);
   } catch (const std::exception& failure) {
-    NoteMissing(AreaFailureFact(area.name), failure.what());
+    root_.Failures().Add(AreaFailureFact(area.name), failure.what());
   } catch (...) {
-    NoteMissing(AreaFailureFact(area.name), "a failure of no known kind");
+    root_.Failures().Add(AreaFailureFact(area.name), "a failure of no known kind");
   }
   area.time = std::chrono::steady_clock::now() - start;
 }

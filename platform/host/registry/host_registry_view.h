@@ -57,7 +57,7 @@ class HostRegistryView final : public engine::RegistryEngine {
   // The facts the areas read so far rendered into the tree, added to `facts`.
   void AddRenderedTo(RenderedFacts& facts) const;
 
-  // The fact under which an area that failed part-way notes its cause.
+  // The name under which an area that failed part-way logs its cause.
   static std::string AreaFailureFact(std::string_view area);
 
  private:
