@@ -11,6 +11,7 @@
 namespace report {
 namespace {
 
+namespace reg = platform::reg;
 using platform::host::FirmwareFacts;
 using platform::host::MemoryFacts;
 using platform::host::VolumeFacts;
@@ -64,7 +65,7 @@ struct Context {
   // A value of the firmware area, from the firmware facts it was rendered from.
   Explanation Firmware(std::string_view valueName,
                        Explanation (*explain)(const platform::host::FirmwareFacts&)) const {
-    return RegistryValue(platform::host::kSystemKey, valueName,
+    return RegistryValue(reg::kSystemKey, valueName,
                          rendered.firmware ? std::optional(explain(*rendered.firmware)) : std::nullopt);
   }
 
@@ -124,15 +125,15 @@ Rule Sound(std::string_view kind) {
 
 const std::map<std::string_view, Rule>& Rules() {
   using namespace platform::host;
-  static const std::string processorKey = std::string(kProcessorsKey) + "\\0";
-  static const std::string networkKey = std::string(kNetworkCardsKey) + "\\1";
+  static const std::string processorKey = std::string(reg::kFirstProcessorKey);
+  static const std::string networkKey = std::string(reg::kFirstNetworkCardKey);
   static const std::map<std::string_view, Rule> rules = {
       {"Name", [](const Context&) { return Fixed(SourceKind::kComponent, "the component's name, given by its owner"); }},
       {"Tag", [](const Context&) { return Fixed(SourceKind::kComponent, "a number for the component's owner"); }},
       {"About", [](const Context&) { return Fixed(SourceKind::kComponent, "the component's own text"); }},
       {"cmpName",
        [](const Context& c) {
-         Explanation key = c.Registry(kComputerNameKey, "ComputerName");
+         Explanation key = c.Registry(reg::kComputerNameKey, reg::kComputerName);
          if (key.kind == SourceKind::kSource || c.Empty()) return key;
          return Fixed(SourceKind::kSource, "uname: the node name (the name call, as " + key.detail + ")");
        }},
@@ -159,8 +160,8 @@ const std::map<std::string_view, Rule>& Rules() {
       {"cpuLevel", [](const Context&) { return Fixed(SourceKind::kSource, "CPUID leaf 1: the display family"); }},
       {"cpuRevision",
        [](const Context&) { return Fixed(SourceKind::kSource, "CPUID leaf 1: the display model and stepping"); }},
-      {"cpuVendor", [](const Context& c) { return c.Registry(processorKey, "VendorIdentifier"); }},
-      {"cpuVendorID", [](const Context& c) { return c.Registry(processorKey, "Identifier"); }},
+      {"cpuVendor", [](const Context& c) { return c.Registry(processorKey, reg::kVendorIdentifier); }},
+      {"cpuVendorID", [](const Context& c) { return c.Registry(processorKey, reg::kIdentifier); }},
       {"cpuSpeed",
        [](const Context&) {
          return Fixed(SourceKind::kMeasured, "the time-stamp counter across a 50 ms sleep, at each read");
@@ -189,40 +190,41 @@ const std::map<std::string_view, Rule>& Rules() {
                                                ": the end of user space less 1; for a 64-bit process the "
                                                "32-bit field reads 0xFFFFFFFF");
        }},
-      {"osVersionName", [](const Context& c) { return c.Registry(kCurrentVersionKey, "CurrentType"); }},
+      {"osVersionName", [](const Context& c) { return c.Registry(reg::kNtCurrentVersionKey, reg::kCurrentType); }},
       {"osUser",
        [](const Context& c) {
          Explanation noted = c.Rendered(c.rendered.userName, "the user name was not asked");
          if (noted.kind != SourceKind::kSource) noted.detail += "; the component then shows .Default";
          return noted;
        }},
-      {"osSerial", [](const Context& c) { return c.Registry(kCurrentVersionKey, "ProductID"); }},
-      {"osRegOrg", [](const Context& c) { return c.Registry(kCurrentVersionKey, "RegisteredOrganization"); }},
-      {"osRegUser", [](const Context& c) { return c.Registry(kCurrentVersionKey, "RegisteredOwner"); }},
-      {"osTimeZone", [](const Context& c) { return c.Registry(kTimeZoneKey, "StandardName"); }},
+      {"osSerial", [](const Context& c) { return c.Registry(reg::kNtCurrentVersionKey, reg::kProductId); }},
+      {"osRegOrg",
+       [](const Context& c) { return c.Registry(reg::kNtCurrentVersionKey, reg::kRegisteredOrganization); }},
+      {"osRegUser", [](const Context& c) { return c.Registry(reg::kNtCurrentVersionKey, reg::kRegisteredOwner); }},
+      {"osTimeZone", [](const Context& c) { return c.Registry(reg::kTimeZoneKey, reg::kStandardName); }},
       {"vidAdapter",
        [](const Context& c) {
-         Explanation device = c.Registry(kVideoMapKey, "\\Device\\Video0");
+         Explanation device = c.Registry(reg::kVideoMapKey, reg::kVideoDevice);
          if (device.kind != SourceKind::kSource) return device;
-         return c.Registry(kAdapterKeyNote, "HardwareInformation.AdapterString");
+         return c.Registry(kAdapterKeyNote, reg::kHardwareAdapterString);
        }},
-      {"vidDAC", [](const Context& c) { return c.Registry(kAdapterKeyNote, "HardwareInformation.DacType"); }},
+      {"vidDAC", [](const Context& c) { return c.Registry(kAdapterKeyNote, reg::kHardwareDacType); }},
       {"vidChip",
        [](const Context& c) {
-         Explanation device = c.Registry(kVideoMapKey, "\\Device\\Video0");
+         Explanation device = c.Registry(reg::kVideoMapKey, reg::kVideoDevice);
          if (device.kind != SourceKind::kSource) return device;
-         return c.Registry(kAdapterKeyNote, "HardwareInformation.ChipType");
+         return c.Registry(kAdapterKeyNote, reg::kHardwareChipType);
        }},
       {"vidMemory",
        [](const Context& c) {
-         Explanation device = c.Registry(kVideoMapKey, "\\Device\\Video0");
+         Explanation device = c.Registry(reg::kVideoMapKey, reg::kVideoDevice);
          if (device.kind != SourceKind::kSource) return device;
-         return c.Registry(kAdapterKeyNote, "HardwareInformation.MemorySize");
+         return c.Registry(kAdapterKeyNote, reg::kHardwareMemorySize);
        }},
       {"vidHorzRes", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
       {"vidVertRes", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
       {"vidColorDepth", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
-      {"sndAdapter", [](const Context& c) { return c.Registry(kSoundKeyNote, "DeviceDesc"); }},
+      {"sndAdapter", [](const Context& c) { return c.Registry(kSoundKeyNote, reg::kDeviceDesc); }},
       {"sndWaveIn", Sound("a capture device")},
       {"sndWaveOut", Sound("a playback device")},
       {"sndMIDIIn", Sound("a MIDI input")},
@@ -277,10 +279,10 @@ const std::map<std::string_view, Rule>& Rules() {
       {"dskVolumeLabel", [](const Context& c) { return c.Drive(&VolumeFacts::label); }},
       {"dskMediaType", [](const Context& c) { return c.DriveListing(); }},
       {"dskAvailableDisks", [](const Context& c) { return c.DriveListing(); }},
-      {"biosName", [](const Context& c) { return c.Registry(kSystemKey, "Identifier"); }},
+      {"biosName", [](const Context& c) { return c.Registry(reg::kSystemKey, reg::kIdentifier); }},
       {"biosCopyright",
        [](const Context& c) {
-         Explanation version = c.Firmware("SystemBiosVersion", [](const FirmwareFacts& f) {
+         Explanation version = c.Firmware(reg::kSystemBiosVersion, [](const FirmwareFacts& f) {
            // The list's one entry names the vendor, where DMI gives one.
            if (f.biosVersion.Known() && f.biosVendor.Known())
              return Explanation{SourceKind::kSource, f.biosVendor.origin + " and " + f.biosVersion.origin};
@@ -298,26 +300,26 @@ const std::map<std::string_view, Rule>& Rules() {
        }},
       {"biosDate",
        [](const Context& c) {
-         return c.Firmware("SystemBiosDate", [](const FirmwareFacts& f) { return Context::Of(f.biosDate); });
+         return c.Firmware(reg::kSystemBiosDate, [](const FirmwareFacts& f) { return Context::Of(f.biosDate); });
        }},
-      {"biosVideoVersion", [](const Context& c) { return c.Registry(kSystemKey, "VideoBiosVersion"); }},
-      {"biosVideoDate", [](const Context& c) { return c.Registry(kSystemKey, "VideoBiosDate"); }},
+      {"biosVideoVersion", [](const Context& c) { return c.Registry(reg::kSystemKey, reg::kVideoBiosVersion); }},
+      {"biosVideoDate", [](const Context& c) { return c.Registry(reg::kSystemKey, reg::kVideoBiosDate); }},
       {"drxVersion",
        [](const Context& c) {
-         Explanation registry = c.Registry("SOFTWARE\\Microsoft\\DirectX", "Version");
+         Explanation registry = c.Registry(reg::kDirectXKey, reg::kVersion);
          registry.detail = "dsetup.dll is not loaded in this process, and " + registry.detail;
          return registry;
        }},
-      {"netAdapter", [](const Context& c) { return c.Registry(networkKey, "Description"); }},
+      {"netAdapter", [](const Context& c) { return c.Registry(networkKey, reg::kDescription); }},
       {"dbODBCVersion",
        [](const Context& c) {
-         Explanation library = c.Registry(kOdbcFileListKey, "ODBC32.DLL");
+         Explanation library = c.Registry(reg::kOdbcFileListKey, reg::kOdbc32Dll);
          if (library.kind != SourceKind::kSource || !c.Empty()) return library;
          return Fixed(SourceKind::kNoCounterpart,
                       "the driver manager " + library.detail +
                           " is a Linux library: it has no version resource, which only Windows executables carry");
        }},
-      {"dbBDEVersion", [](const Context& c) { return c.Registry("SOFTWARE\\Borland\\Database Engine", "DLLPATH"); }},
+      {"dbBDEVersion", [](const Context& c) { return c.Registry(reg::kDatabaseEngineKey, reg::kDllPath); }},
   };
   return rules;
 }

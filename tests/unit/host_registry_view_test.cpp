@@ -597,7 +597,7 @@ TEST(HostRegistryParsers, ProcessorKeysNeedAnAnsweringProcessor) {
   AddProcessorKeys(tree, {}, {}, origins);
   EXPECT_EQ(tree.Root().SubkeyCount(), 0u);
   // Each value left out says why, for the report of sources.
-  const auto vendor = origins.find(ValuePlace(std::string(kProcessorsKey) + "\\0", "VendorIdentifier"));
+  const auto vendor = origins.find(ValuePlace(reg::kFirstProcessorKey, reg::kVendorIdentifier));
   ASSERT_NE(vendor, origins.end());
   EXPECT_FALSE(vendor->second.found);
   EXPECT_EQ(vendor->second.text, "the processor names no vendor on CPUID leaf 0");

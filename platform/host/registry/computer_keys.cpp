@@ -27,13 +27,13 @@ std::optional<std::string> ZoneOfLinkTarget(std::string_view target) {
 void AddComputerNameKeys(engine::RegistryTree& tree, const SourceRoot& root, ValueOrigins& origins) {
   // The key is always there, as on the platform; without a usable name in
   // it, the snapshot asks the name call, which answers from uname.
-  auto& key = tree.AddKey(kComputerNameKey);
+  auto& key = tree.AddKey(reg::kComputerNameKey);
   const auto name = PlainText(root.ReadLine("/proc/sys/kernel/hostname"));
-  if (name && *name != "(none)") key.SetText("ComputerName", *name);
+  if (name && *name != "(none)") key.SetText(reg::kComputerName, *name);
   if (name && *name != "(none)")
-    ValueFrom(origins, kComputerNameKey, "ComputerName", "/proc/sys/kernel/hostname");
+    ValueFrom(origins, reg::kComputerNameKey, reg::kComputerName, "/proc/sys/kernel/hostname");
   else
-    ValueMissing(origins, kComputerNameKey, "ComputerName",
+    ValueMissing(origins, reg::kComputerNameKey, reg::kComputerName,
                 name ? "/proc/sys/kernel/hostname holds no name" : root.WhyUnread("/proc/sys/kernel/hostname"));
 }
 
@@ -46,12 +46,12 @@ void AddTimeZoneKeys(engine::RegistryTree& tree, const SourceRoot& root, ValueOr
     source = "the /etc/localtime link";
   }
   if (!zone) {
-    ValueMissing(origins, kTimeZoneKey, "StandardName",
+    ValueMissing(origins, reg::kTimeZoneKey, reg::kStandardName,
                 root.WhyUnread("/etc/timezone") + ", and /etc/localtime is no link into a zone folder");
     return;
   }
-  ValueFrom(origins, kTimeZoneKey, "StandardName", source);
-  tree.AddKey(kTimeZoneKey).SetText("StandardName", *zone);
+  ValueFrom(origins, reg::kTimeZoneKey, reg::kStandardName, source);
+  tree.AddKey(reg::kTimeZoneKey).SetText(reg::kStandardName, *zone);
 }
 
 }  // namespace platform::host

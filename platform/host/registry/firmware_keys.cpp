@@ -20,10 +20,10 @@ void AddFirmwareKeys(engine::RegistryTree& tree, const FirmwareFacts& facts) {
   const auto& version = facts.biosVersion.value;
   const auto date = facts.biosDate.value ? ShortBiosDate(*facts.biosDate.value) : std::nullopt;
   if (!version && !date) return;
-  auto& key = tree.AddKey(kSystemKey);
+  auto& key = tree.AddKey(reg::kSystemKey);
   const auto& vendor = facts.biosVendor.value;
-  if (version) key.SetMultiText("SystemBiosVersion", {vendor ? *vendor + " - " + *version : *version});
-  if (date) key.SetText("SystemBiosDate", *date);
+  if (version) key.SetMultiText(reg::kSystemBiosVersion, {vendor ? *vendor + " - " + *version : *version});
+  if (date) key.SetText(reg::kSystemBiosDate, *date);
 }
 
 }  // namespace platform::host

@@ -38,22 +38,24 @@ HostRegistryView::HostRegistryView(SourceRoot root, ProcessorInstructions& proce
 std::vector<HostRegistryView::Area> HostRegistryView::Areas() {
   return {
       {"computer name",
-       {{kComputerNameKey, false}},
+       {{reg::kComputerNameKey, false}},
        [](HostRegistryView& v) { AddComputerNameKeys(v.Tree(), v.root_, v.rendered_.registryValues); }},
-      {"time zone", {{kTimeZoneKey, false}}, [](HostRegistryView& v) { AddTimeZoneKeys(v.Tree(), v.root_, v.rendered_.registryValues); }},
+      {"time zone", {{reg::kTimeZoneKey, false}}, [](HostRegistryView& v) { AddTimeZoneKeys(v.Tree(), v.root_, v.rendered_.registryValues); }},
       {"processor",
-       {{kProcessorsKey, true}},
+       {{reg::kCentralProcessorKey, true}},
        [](HostRegistryView& v) { AddProcessorKeys(v.Tree(), v.processor_.CPUID(0), v.processor_.CPUID(1), v.rendered_.registryValues); }},
-      {"version", {{kCurrentVersionKey, false}}, [](HostRegistryView& v) { AddVersionKeys(v.Tree(), v.root_, v.rendered_.registryValues); }},
+      {"version", {{reg::kNtCurrentVersionKey, false}}, [](HostRegistryView& v) { AddVersionKeys(v.Tree(), v.root_, v.rendered_.registryValues); }},
       {"firmware",
-       {{kSystemKey, false}},
+       {{reg::kSystemKey, false}},
        [](HostRegistryView& v) { AddFirmwareKeys(v.Tree(), v.rendered_.firmware.emplace(ReadFirmwareFacts(v.root_))); }},
       {"video",
-       {{kVideoMapKey, false}, {kServicesKey, true}},
+       {{reg::kVideoMapKey, false}, {reg::kServicesKey, true}},
        [](HostRegistryView& v) { AddVideoKeys(v.Tree(), v.root_, v.names_, v.rendered_.registryValues); }},
-      {"network", {{kNetworkCardsKey, true}}, [](HostRegistryView& v) { AddNetworkKeys(v.Tree(), v.root_, v.names_, v.rendered_.registryValues); }},
-      {"sound", {{kEnumKey, true}}, [](HostRegistryView& v) { AddSoundKeys(v.Tree(), v.root_, v.names_, v.rendered_.registryValues); }},
-      {"ODBC", {{kOdbcFileListKey, false}}, [](HostRegistryView& v) { AddOdbcKeys(v.Tree(), v.root_, v.rendered_.registryValues); }},
+      {"network",
+       {{reg::kNetworkCardsKey, true}},
+       [](HostRegistryView& v) { AddNetworkKeys(v.Tree(), v.root_, v.names_, v.rendered_.registryValues); }},
+      {"sound", {{reg::kEnumKey, true}}, [](HostRegistryView& v) { AddSoundKeys(v.Tree(), v.root_, v.names_, v.rendered_.registryValues); }},
+      {"ODBC", {{reg::kOdbcFileListKey, false}}, [](HostRegistryView& v) { AddOdbcKeys(v.Tree(), v.root_, v.rendered_.registryValues); }},
   };
 }
 

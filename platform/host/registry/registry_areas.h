@@ -22,6 +22,7 @@
 #include "platform/host/facts/rendered_facts.h"
 #include "platform/host/facts/source_root.h"
 #include "platform/processor.h"
+#include "platform/registry_names.h"
 
 namespace platform::host {
 

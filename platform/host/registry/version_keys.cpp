@@ -68,17 +68,17 @@ void AddVersionKeys(engine::RegistryTree& tree, const SourceRoot& root, ValueOri
     release = root.ReadFile(source, 64 * 1024);
   }
   if (!release) {
-    ValueMissing(origins, kCurrentVersionKey, "CurrentType",
+    ValueMissing(origins, reg::kNtCurrentVersionKey, reg::kCurrentType,
                 root.WhyUnread("/etc/os-release") + ", and " + root.WhyUnread("/usr/lib/os-release"));
     return;
   }
   const auto name = DistributionName(*release);
   if (!name) {
-    ValueMissing(origins, kCurrentVersionKey, "CurrentType", source + " names no distribution (PRETTY_NAME, NAME)");
+    ValueMissing(origins, reg::kNtCurrentVersionKey, reg::kCurrentType, source + " names no distribution (PRETTY_NAME, NAME)");
     return;
   }
-  ValueFrom(origins, kCurrentVersionKey, "CurrentType", source);
-  tree.AddKey(kCurrentVersionKey).SetText("CurrentType", *name);
+  ValueFrom(origins, reg::kNtCurrentVersionKey, reg::kCurrentType, source);
+  tree.AddKey(reg::kNtCurrentVersionKey).SetText(reg::kCurrentType, *name);
 }
 
 }  // namespace platform::host
