@@ -41,7 +41,7 @@
 #include "platform/drives.h"
 #include "platform/host/drives/drive_letters.h"
 #include "platform/host/drives/drive_services.h"
-#include "platform/host/drives/drive_volume.h"
+#include "platform/host/facts/drive_volume.h"
 #include "platform/host/host_services.h"
 
 namespace platform {
