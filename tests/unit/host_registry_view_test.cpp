@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/runtime/tregistry.h"
+#include "platform/host/facts/distribution_facts.h"
 #include "platform/host/registry/registry_areas.h"
 #include "platform/machine.h"
 #include "sysinfo/brisel_sys_info.h"

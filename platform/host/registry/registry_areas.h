@@ -61,10 +61,6 @@ std::string CpuidIdentifier(const CpuidResult& leaf1);
 // "CurrentType" under SOFTWARE\Microsoft\Windows NT\CurrentVersion.
 void AddVersionKeys(engine::RegistryTree& tree, const SourceRoot& root, ValueOrigins& origins);
 
-// The distribution's name and version in an os-release text: PRETTY_NAME,
-// else NAME and VERSION joined by a blank, else NAME.
-std::optional<std::string> DistributionName(std::string_view osRelease);
-
 // --- Firmware (firmware_keys.cpp).
 
 // "SystemBiosVersion" and "SystemBiosDate" under HARDWARE\DESCRIPTION\System.
