@@ -14,6 +14,7 @@
 
 #include "platform/runtime/tregistry.h"
 #include "platform/host/facts/distribution_facts.h"
+#include "platform/host/facts/name_facts.h"
 #include "platform/host/registry/registry_areas.h"
 #include "platform/machine.h"
 #include "sysinfo/brisel_sys_info.h"

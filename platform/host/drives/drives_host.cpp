@@ -106,7 +106,8 @@ class HostDriveServices final : public host::RenderingDriveServices {
     const char letter = DriveLetterOfRoot(rootPath);
     if (letter == 0) return DRIVE_NO_ROOT_DIR;
     const auto drives = Drives();
-    if (letter == 'A') Render([](host::DriveFacts& facts) { facts.listing = "/proc/self/mountinfo, /sys/dev/block, /sys/block"; });
+    if (letter == 'A')
+      Render([](host::DriveFacts& facts) { facts.listing = "/proc/self/mountinfo, /sys/dev/block, /sys/block"; });
     const HostDrive* drive = host::FindDrive(*drives, letter);
     return drive != nullptr ? drive->type : DRIVE_NO_ROOT_DIR;
   }

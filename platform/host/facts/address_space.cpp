@@ -70,7 +70,8 @@ Fact<std::uint64_t> UserSpaceEndFact(const SourceRoot& root, std::uint64_t pageS
 }
 
 Fact<std::uint64_t> LowestAddressFact(const SourceRoot& root) {
-  if (const auto lowest = ReadLowestAddress(root)) return Fact<std::uint64_t>::Found(*lowest, "/proc/sys/vm/mmap_min_addr");
+  if (const auto lowest = ReadLowestAddress(root))
+    return Fact<std::uint64_t>::Found(*lowest, "/proc/sys/vm/mmap_min_addr");
   return Fact<std::uint64_t>::Missing(root.WhyUnread("/proc/sys/vm/mmap_min_addr"));
 }
 

@@ -41,8 +41,9 @@ std::optional<KernelVersion> ParseKernelRelease(std::string_view release) {
 Fact<KernelVersion> KernelVersionOf(const std::string& release) {
   if (const auto version = ParseKernelRelease(release))
     return Fact<KernelVersion>::Found(*version, "uname: the kernel release " + release);
-  return Fact<KernelVersion>::Missing(release.empty() ? "uname gives no kernel release"
-                                                      : "the kernel release \"" + release + "\" has no version numbers");
+  return Fact<KernelVersion>::Missing(release.empty()
+                                          ? "uname gives no kernel release"
+                                          : "the kernel release \"" + release + "\" has no version numbers");
 }
 
 }  // namespace platform::host

@@ -39,10 +39,6 @@ void AddComputerNameKeys(engine::RegistryTree& tree, const SourceRoot& root, Val
 // "StandardName" under ...\TimeZoneInformation: the configured zone's name.
 void AddTimeZoneKeys(engine::RegistryTree& tree, const SourceRoot& root, ValueOrigins& origins);
 
-// The zone of a /etc/localtime link target: the part after "zoneinfo/",
-// without the "posix/" or "right/" variant folder ("Europe/Berlin").
-std::optional<std::string> ZoneOfLinkTarget(std::string_view target);
-
 // --- Processor (processor_keys.cpp).
 
 // "VendorIdentifier" and "Identifier" under ...\CentralProcessor\0.
