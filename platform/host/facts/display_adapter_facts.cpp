@@ -43,8 +43,9 @@ DisplayAdapterFacts ReadDisplayAdapter(const SourceRoot& root, DeviceNames& name
   if (const auto memory = memoryText ? WholeNumber(*memoryText) : std::nullopt)
     facts.memoryBytes = Fact<std::uint64_t>::Found(*memory, path + "/mem_info_vram_total");
   else
-    facts.memoryBytes = Fact<std::uint64_t>::Missing("the " + display->driver + " driver reports no memory of its own (" +
-                                                     path + "/mem_info_vram_total)");
+    facts.memoryBytes = Fact<std::uint64_t>::Missing("the " + display->driver +
+                                                     " driver reports no memory of its own (" + path +
+                                                     "/mem_info_vram_total)");
   const std::string origin = path + ", run by " + display->driver;
   facts.device = Fact<DisplayDevice>::Found(std::move(*display), origin);
   return facts;
