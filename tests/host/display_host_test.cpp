@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -36,6 +38,8 @@ namespace {
 using namespace platform;
 
 using host_test::ScopedEnvironment;
+
+constexpr uid_t kNobody = 65534;
 
 // A virtual X server on a display number it picks itself among the free
 // ones; stopped when the object goes, whatever the test's outcome.
@@ -464,19 +468,23 @@ TEST(HostDisplay, TheCookieInTheAuthorityFileOpensAServerThatAsksForIt) {
   EXPECT_EQ(figures.depth, 24);
 }
 
-// A server on the abstract socket name of display `display`, in a child
-// process of user `uid`: it answers every connection with `answer` and holds
-// it. Killed when the object goes.
-class AbstractXServer {
+// A server on the abstract socket name of display `display`, or on its
+// socket file, in a child process of user `uid`: it answers every
+// connection with `answer` and holds it, and notes whether any client sent
+// it a byte (a set-up request, with the cookie). Killed when the object goes.
+enum class XSocket { kAbstractName, kFile };
+
+class LocalXServer {
  public:
-  AbstractXServer(int display, uid_t uid, const std::string& answer) {
+  LocalXServer(int display, uid_t uid, const std::string& answer, XSocket where = XSocket::kAbstractName) {
     const std::string name = "/tmp/.X11-unix/X" + std::to_string(display);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, name.data(), name.size());
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    const std::size_t start = where == XSocket::kAbstractName ? 1 : 0;
+    std::memcpy(address.sun_path + start, name.data(), name.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start + name.size() + (1 - start));
     int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0) return;
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(heard_, O_CLOEXEC | O_NONBLOCK) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       // Only calls that are safe after a fork in a process with threads.
@@ -490,7 +498,7 @@ class AbstractXServer {
         const int client = ::accept(listener, nullptr, nullptr);
         if (client < 0) continue;
         char request[12];
-        (void)!::read(client, request, sizeof request);
+        if (::read(client, request, sizeof request) > 0) (void)!::write(heard_[1], "h", 1);
         (void)!::write(client, answer.data(), answer.size());
       }
     }
@@ -500,18 +508,27 @@ class AbstractXServer {
     ok_ = pid_ > 0 && ::poll(&poll, 1, 5000) == 1 && ::read(ready[0], &c, 1) == 1;
     ::close(ready[0]);
   }
-  ~AbstractXServer() {
+  ~LocalXServer() {
+    for (const int fd : heard_)
+      if (fd >= 0) ::close(fd);
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  AbstractXServer(const AbstractXServer&) = delete;
-  AbstractXServer& operator=(const AbstractXServer&) = delete;
+  LocalXServer(const LocalXServer&) = delete;
+  LocalXServer& operator=(const LocalXServer&) = delete;
   bool ok() const { return ok_; }
+  // Whether a client has sent this server anything; the server notes it
+  // before it answers, so after a query that got its answer it is known.
+  bool Heard() const {
+    char c = 0;
+    return ::read(heard_[0], &c, 1) == 1;
+  }
 
  private:
   pid_t pid_ = -1;
   bool ok_ = false;
+  int heard_[2] = {-1, -1};
 };
 
 TEST(HostDisplay, AnAbstractSocketNameIsTheServerOnlyWhenRootOrThisUserHoldsIt) {
@@ -519,7 +536,7 @@ TEST(HostDisplay, AnAbstractSocketNameIsTheServerOnlyWhenRootOrThisUserHoldsIt) 
   const int number = std::stoi(display.substr(1));
   const ScopedEnvironment named("DISPLAY", display);
   {
-    const AbstractXServer own(number, ::geteuid(), OneScreenSetup(1));
+    const LocalXServer own(number, ::geteuid(), OneScreenSetup(1));
     ASSERT_TRUE(own.ok());
     const ScreenFigures figures = ReadScreen();
     EXPECT_TRUE(figures.gotContext);
@@ -528,9 +545,76 @@ TEST(HostDisplay, AnAbstractSocketNameIsTheServerOnlyWhenRootOrThisUserHoldsIt) 
   if (::geteuid() != 0) GTEST_SKIP() << "serving as another user needs root";
   // Any local user may take an abstract name before a server does: such a
   // taker gets no cookie and gives no screen.
-  const AbstractXServer other(number, 65534, OneScreenSetup(1));  // nobody
+  const LocalXServer other(number, kNobody, OneScreenSetup(1));
   ASSERT_TRUE(other.ok());
   EXPECT_FALSE(ReadScreen().gotContext);
+  EXPECT_FALSE(other.Heard()) << "another user's server got the set-up request";
+}
+
+// Runs `body` in a child process with a mount namespace of its own, where
+// /tmp/.X11-unix is an empty sticky folder of its own (a tmpfs), so that
+// servers of other users may put their socket files there. The child's
+// status is `body`'s result; 77 where no such namespace can be made.
+int WithPrivateSocketFolder(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      ::_exit(77);
+    ::mkdir("/tmp/.X11-unix", 01777);
+    if (::mount("tmpfs", "/tmp/.X11-unix", "tmpfs", 0, "mode=1777") != 0) ::_exit(77);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(HostDisplay, ASocketFileIsTheServerOnlyWhenRootOrThisUserHoldsIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "serving as another user and a mount namespace need root";
+  const std::string display = UnusedDisplay();
+  const int number = std::stoi(display.substr(1));
+  const ScopedEnvironment named("DISPLAY", display);
+  const std::string file = "/tmp/.X11-unix/X" + std::to_string(number);
+  // Each case's body gives 0 when it holds, else the number of its failed check.
+  struct Case {
+    const char* what;
+    std::function<int()> body;
+  } const cases[] = {
+      {"this user's server on the file gives its screen",
+       [&] {
+         const LocalXServer own(number, ::geteuid(), OneScreenSetup(1), XSocket::kFile);
+         if (!own.ok()) return 10;
+         return ReadScreen().gotContext && own.Heard() ? 0 : 1;
+       }},
+      {"another user's server on the file, with none on the abstract name, gets nothing",
+       [&] {
+         const LocalXServer other(number, kNobody, OneScreenSetup(1), XSocket::kFile);
+         if (!other.ok()) return 10;
+         if (ReadScreen().gotContext) return 1;
+         return other.Heard() ? 2 : 0;
+       }},
+      {"another user's server listening on a file made root's gets nothing",
+       [&] {
+         const LocalXServer other(number, kNobody, OneScreenSetup(1), XSocket::kFile);
+         if (!other.ok() || ::chown(file.c_str(), 0, 0) != 0) return 10;
+         if (ReadScreen().gotContext) return 1;
+         return other.Heard() ? 2 : 0;
+       }},
+      {"the real server on the abstract name is asked, not another user's file put where its own was removed",
+       [&] {
+         const LocalXServer own(number, ::geteuid(), OneScreenSetup(1));
+         const LocalXServer other(number, kNobody, OneScreenSetup(1), XSocket::kFile);
+         if (!own.ok() || !other.ok()) return 10;
+         if (!ReadScreen().gotContext || !own.Heard()) return 1;
+         return other.Heard() ? 2 : 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    const int result = WithPrivateSocketFolder(c.body);
+    if (result == 77) GTEST_SKIP() << "no mount namespace of its own (unshare -m)";
+    EXPECT_NE(result, 10) << c.what << ": a server did not start";
+    EXPECT_EQ(result, 0) << c.what << (result == 2 ? ": that server got the set-up request" : "");
+  }
 }
 
 }  // namespace
