@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <variant>
 #include <map>
 #include <set>
@@ -28,6 +29,10 @@
 #include "platform/host/source_notes.h"
 #include "tests/unit/recorded_sources.h"
 #include "tests/unit/snapshot_fixture.h"
+#include "tests/unit/temporary_tree.h"
+#include "tools/machine_facts.h"
+#include "tools/openmetrics.h"
+#include "tools/report_format.h"
 #include "tools/sources_report.h"
 
 namespace {
@@ -222,11 +227,12 @@ bool HasValue(RegistryServices& registry, const std::string& key, const std::str
 // The snapshot taken on a recorded machine through the host side.
 class RecordedSnapshot {
  public:
-  RecordedSnapshot(fake::FakeMachine& scripted, const RecordedMachine& recorded)
+  // `root`: the machine's files, its own folder unless a test gives another.
+  RecordedSnapshot(fake::FakeMachine& scripted, const RecordedMachine& recorded, std::string root = {})
       : processor_(scripted.processor, recorded.vendor, recorded.direct.cpuidSignature),
         sound_(recorded.sound),
         printers_(recorded.printers),
-        host_(host::SourceRoot(Folder(recorded.name)),
+        host_(host::SourceRoot(root.empty() ? Folder(recorded.name) : std::move(root)),
               host::DirectSources{
                   .kernel = &scripted.kernel,
                   .processor = &processor_,
@@ -722,6 +728,56 @@ TEST(RecordedMachineSources, EachPropertyNamesItsSourceOrWhyItIsEmpty) {
       ASSERT_NE(found, sources.end()) << c.property;
       EXPECT_EQ(report::SourceKindName(found->kind), report::SourceKindName(c.kind)) << c.property << ": " << found->detail;
       EXPECT_NE(found->detail.find(c.detail), std::string::npos) << c.property << ": " << found->detail;
+    }
+  }
+}
+
+
+// The display adapter's names in the ID database are UTF-8, stored as wide
+// text and read back a byte at a time but the zero ones: a letter outside
+// Latin-1 then reads as other bytes (U+0A41 as "A" and a line end, U+1B4B
+// as "K" and an escape, U+0100 as 0x01). Such a name is absent at the
+// source, so no output carries a control; a Latin-1 letter reads as itself.
+TEST(RecordedMachineAdapterTexts, ANameWhoseWideBytesReadAsControlsIsAbsentInEveryOutput) {
+  struct Case {
+    const char* what;
+    std::string vendor;
+    std::string adapter;  // vidAdapter as read
+  } const cases[] = {
+      {"letters that read as controls", "ATI \u0A41\u1B4B\u0100", ""},
+      {"a wide letter whose bytes read as a UTF-8 C1 control", "ATI \u85C2", ""},
+      {"a Latin-1 letter", "Matrox \u00C9lectronique", "Matrox \xC9lectronique Navi 23 [Radeon RX 6600/6600 XT/6600M]"},
+  };
+  const std::vector<RecordedMachine> machines = Machines();
+  const RecordedMachine& amd = *std::find_if(machines.begin(), machines.end(), [](const RecordedMachine& m) {
+    return std::string_view(m.name) == "desktop-amd";
+  });
+  for (const Case& c : cases) {
+    const velmar::testing::TemporaryTree tree;
+    ASSERT_TRUE(tree.ok());
+    std::filesystem::copy(Folder(amd.name), tree.Root(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+    std::string ids = std::string("1002  ") + c.vendor + "\n\t73ff  Navi 23 [Radeon RX 6600/6600 XT/6600M]\n";
+    tree.Write("/usr/share/misc/pci.ids", ids);
+    sysinfo::SetupModuleHandle = nullptr;
+    fake::FakeMachine scripted;
+    Script(scripted);
+    RecordedSnapshot snapshot(scripted, amd, tree.Root());
+    const sysinfo::TBriselSysInfo& component = snapshot.Component();
+    EXPECT_EQ(PropertyText(component, "vidAdapter"), c.adapter) << c.what;
+    EXPECT_EQ(PropertyText(component, "vidChip"), "Navi 23 [Radeon RX 6600/6600 XT/6600M]") << c.what;
+    const std::string outputs[] = {report::PlainReport(component), report::JsonReport(component),
+                                   report::OpenMetricsReport(component, report::MachineFacts{})};
+    for (const std::string& output : outputs) {
+      for (const char control : {'\x1B', '\x01'})
+        EXPECT_EQ(output.find(control), std::string::npos) << c.what << ": a raw control in\n" << output;
+      EXPECT_EQ(output.find("\\u001"), std::string::npos) << c.what << ": an escaped control in\n" << output;
+      EXPECT_EQ(output.find("A\\n"), std::string::npos) << c.what << ": a line end in\n" << output;
+    }
+    if (c.adapter.empty()) {
+      EXPECT_NE(outputs[0].find("vidAdapter: \n"), std::string::npos) << c.what;
+      EXPECT_NE(outputs[1].find("\"vidAdapter\": \"\""), std::string::npos) << c.what;
+      EXPECT_NE(outputs[2].find("video_adapter=\"\""), std::string::npos) << c.what;
     }
   }
 }

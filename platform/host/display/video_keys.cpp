@@ -6,12 +6,17 @@
 //   PCI ID database; "HardwareInformation.ChipType": the device's name
 //   alone, the chip as the database names it. Both UTF-16LE binary data
 //   with a terminating zero, as the platform's drivers store them; absent
-//   where the database lacks the device.
+//   where the database lacks the device. Programs of the platform read
+//   these values as narrow text too, each byte but the zero ones a
+//   character, and a letter outside Latin-1 then gives bytes such as a line
+//   end or an escape (U+0A41 is 41 0A): a name whose bytes read so hold a
+//   control is absent, as any text holding a control is.
 // - "HardwareInformation.MemorySize": 4 bytes, little-endian, where the
 //   driver reports its memory (amdgpu's mem_info_vram_total); absent
 //   otherwise, for integrated graphics too, which have no memory of their own.
 // - "HardwareInformation.DacType": absent; Linux reports no DAC.
 #include <algorithm>
+#include <utility>
 #include <limits>
 
 #include "platform/encoding/little_endian.h"
@@ -44,6 +49,13 @@ std::optional<DisplayDevice> FirstDisplayDevice(const SourceRoot& root) {
 }
 
 }  // namespace
+
+std::string NarrowReading(const std::vector<BYTE>& wide) {
+  std::string narrow;
+  for (const BYTE byte : wide)
+    if (byte != 0) narrow += static_cast<char>(byte);
+  return narrow;
+}
 
 std::vector<BYTE> Utf16LeText(std::string_view text) {
   std::vector<BYTE> bytes;
@@ -98,10 +110,19 @@ void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceName
   tree.AddKey(kVideoMapKey).SetText("\\Device\\Video0", "\\REGISTRY\\Machine\\" + adapterKey);
   auto& adapter = tree.AddKey(adapterKey);
   if (const auto name = names.PciName(display->pci.vendor, display->pci.device)) {
-    adapter.SetBinary("HardwareInformation.AdapterString", Utf16LeText(name->Full()));
-    adapter.SetBinary("HardwareInformation.ChipType", Utf16LeText(name->device));
-    for (const char* value : {"HardwareInformation.AdapterString", "HardwareInformation.ChipType"})
+    const std::pair<const char*, std::string> texts[] = {{"HardwareInformation.AdapterString", name->Full()},
+                                                         {"HardwareInformation.ChipType", name->device}};
+    for (const auto& [value, text] : texts) {
+      auto wide = Utf16LeText(text);
+      if (!IsPlainText(NarrowReading(wide))) {
+        NoteNoValue(kAdapterKeyNote, value,
+                    "the PCI ID database (pci.ids) names the device of " + display->pci.path +
+                        " with characters whose UTF-16 bytes, read as narrow text, hold a control character");
+        continue;
+      }
+      adapter.SetBinary(value, std::move(wide));
       NoteValue(kAdapterKeyNote, value, "the PCI ID database (pci.ids), for " + display->pci.path);
+    }
   } else {
     for (const char* value : {"HardwareInformation.AdapterString", "HardwareInformation.ChipType"})
       NoteNoValue(kAdapterKeyNote, value, "the PCI ID database (pci.ids) does not name the device of " + display->pci.path);
