@@ -106,10 +106,16 @@ const std::map<std::string_view, Rule>& Rules() {
        }},
       {"cmpIPAddress",
        [](const Context&) {
+         // Each read asks anew, the report's own read after the notes it
+         // was given were taken: what that read met is noted since.
+         const auto live = platform::host::SourceNotes();
+         if (const SourceNote* note = platform::host::LastNoteOf(live, "gethostbyname"); note && !note->found)
+           return Fixed(SourceKind::kMissing, note->text);
          return Fixed(SourceKind::kMeasured, "the resolver, asked for this host's name at each read (gethostbyname)");
        }},
       {"cmpLastBoot",
-       [](const Context&) {
+       [](const Context& c) {
+         if (const Explanation noted = c.Noted("GetLocalTime", ""); !noted.detail.empty()) return noted;
          return Fixed(SourceKind::kMeasured,
                       "the local time less the time since the machine started (the time-stamp counter's count), at "
                       "the snapshot");

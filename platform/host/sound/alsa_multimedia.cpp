@@ -8,7 +8,9 @@ namespace platform::host {
 MMRESULT AlsaMultimedia::QueryDevice(engine::DeviceKind kind, UINT deviceId, engine::DeviceCapabilities& device) {
   std::call_once(read_, [this] {
     const AlsaMachine machine = source_.Read();
-    if (machine.cards.empty())
+    if (const auto why = source_.WhyUnanswered())
+      NoteMissing("ALSA", *why);
+    else if (machine.cards.empty())
       NoteMissing("ALSA", "ALSA lists no sound card");
     else
       NoteSource("ALSA", "ALSA: " + std::to_string(machine.cards.size()) + " cards, the first " + machine.cards.front().name);
