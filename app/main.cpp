@@ -29,9 +29,14 @@ int RunMonitor() {
     return 1;
   }
   // Qt's start reads the X authority, locale and zone files the environment
-  // names without a bound: none of them may be a FIFO or a device.
+  // names, and the user database, without a bound: none of them may be a
+  // FIFO or a device.
   if (const std::optional<std::string> unusable = UnusableAuthority()) {
     ReportFailure(unusable->c_str());
+    return 1;
+  }
+  if (const std::optional<std::string> unanswered = UnansweredUserDatabase()) {
+    ReportFailure(unanswered->c_str());
     return 1;
   }
   UseOnlyRegularLibraryFiles();

@@ -71,4 +71,9 @@ std::optional<std::string> EffectiveUserName() {
   return answered->name;
 }
 
+bool UserDatabaseAnswers() {
+  const uid_t user = geteuid();
+  return BoundedCall<Entry>(userDatabase, [user] { return LookUp(user); }).has_value();
+}
+
 }  // namespace platform::host

@@ -11,4 +11,9 @@ namespace platform::host {
 // cannot be read.
 std::optional<std::string> EffectiveUserName();
 
+// Whether the user database answers for the effective user within its
+// limit (library_deadline.h), with an entry or without; false once a look-up
+// of it has been abandoned.
+bool UserDatabaseAnswers();
+
 }  // namespace platform::host

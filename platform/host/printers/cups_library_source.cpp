@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/kernel/user_account.h"
 #include "platform/host/library_deadline.h"
 #include "platform/host/printers/cups_source.h"
 #include "platform/host/printers/http_exchange.h"
@@ -226,6 +227,11 @@ class LibraryCups final : public CupsSource {
   // own deadline.
   CupsAnswer Ask() const override {
     constexpr auto kLimit = std::chrono::milliseconds(kQueryMilliseconds) + std::chrono::seconds(1);
+    // A user database that does not answer would hold libcups too.
+    if (!UserDatabaseAnswers()) {
+      NoteMissing("CUPS server", "libcups reads the user database, which did not answer");
+      return {};
+    }
     if (auto answer = BoundedCall<CupsAnswer>(library_, AskServer, kLimit)) return *answer;
     NoteMissing("CUPS server", WhyUnanswered(library_));
     return {};
