@@ -11,6 +11,7 @@
 #include "app/environment_check.h"
 #include "app/failure_report.h"
 #include "app/form1.h"
+#include "app/memory_margin.h"
 #include "app/qt_application.h"
 
 namespace {
@@ -43,6 +44,13 @@ int RunMonitor() {
   std::optional<DisplayOpenGuard> guard(std::in_place, kProgramName);
   QApplication qt(qtArgumentCount, qtArguments);
   guard.reset();
+  EndWhenQtRunsOutOfMemory(kProgramName);
+  // The session bus's thread (which the accessibility bridge would start
+  // while the form is built) and the fonts, where there is room for them.
+  if (!StartSessionBusAndFontsWithRoom()) {
+    ReportFailure("out of memory");
+    return 1;
+  }
   QApplication::setWindowIcon(QIcon(":/velmar.svg"));
 
   TQtApplication application;
@@ -52,6 +60,10 @@ int RunMonitor() {
   const auto form = std::make_unique<TForm1>();
   application.SetMainForm(form.get());
   application.SetTitle("Velmar");
+  if (!RoomToShowTheWindow()) {
+    ReportFailure("out of memory");
+    return 1;
+  }
   const int status = application.Run();
   ::Application = nullptr;
   return status;

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <variant>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -732,6 +733,54 @@ TEST(RecordedMachineSources, EachPropertyNamesItsSourceOrWhyItIsEmpty) {
   }
 }
 
+
+// The report of sources made private, machine by machine: no explanation
+// names a value the private report hides (a volume label, a host or user
+// name), in the plain or the JSON form, while the full report's do; and
+// every registry value an explanation calls absent is named by its key and
+// its value's name.
+TEST(RecordedMachineSources, PrivateExplanationsNameNoHiddenValueAndAbsentValuesNameKeyAndValue) {
+  host::StartNotingSources();
+  std::size_t secretsShownInFull = 0;
+  const std::regex absentValue(R"(HKEY_LOCAL_MACHINE\\[^"]+ "[^"]+" is absent)");
+  for (const RecordedMachine& recorded : Machines()) {
+    SCOPED_TRACE(recorded.name);
+    sysinfo::SetupModuleHandle = nullptr;
+    fake::FakeMachine scripted;
+    Script(scripted);
+    RecordedSnapshot snapshot(scripted, recorded);
+    const std::size_t before = host::SourceNotes().size();
+    const sysinfo::TBriselSysInfo& component = snapshot.Component();
+    const auto all = host::SourceNotes();
+    std::vector<host::SourceNote> notes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    std::vector<std::string> secrets;
+    for (const auto& property : report::ReadProperties(component, report::Privacy::kShowAll)) {
+      const auto* text = std::get_if<std::string>(&property.value);
+      const auto& identifying = report::IdentifyingProperties();
+      if (text != nullptr && text->size() > 1 &&
+          std::find(identifying.begin(), identifying.end(), property.name) != identifying.end())
+        secrets.push_back(*text);
+    }
+    ASSERT_FALSE(secrets.empty());
+    // Sources whose explanations name the values themselves, as a user
+    // database's or a label link's may: the last note of a fact holds.
+    notes.push_back({"GetUserNameA", true, "the user database's entry " + component.osUser() + " for this user"});
+    notes.push_back({"volume label", false, "the label of " + component.cmpName() + "'s disk cannot be read"});
+    for (const auto& source : report::ExplainSources(component, notes)) {
+      for (const std::string& secret : secrets)
+        if (source.detail.find(secret) != std::string::npos) ++secretsShownInFull;
+      if (source.detail.find(" is absent") != std::string::npos) {
+        EXPECT_TRUE(std::regex_search(source.detail, absentValue)) << source.name << ": " << source.detail;
+      }
+    }
+    const auto hidden = report::ExplainSources(component, notes, report::Privacy::kHideIdentifying);
+    const auto failures = report::HostFailures(notes);
+    for (const std::string& output : {report::PlainSources(hidden, failures), report::JsonSources(hidden, failures)})
+      for (const std::string& secret : secrets)
+        EXPECT_EQ(output.find(secret), std::string::npos) << "\"" << secret << "\" in\n" << output;
+  }
+  EXPECT_GT(secretsShownInFull, 0u) << "no full explanation names a hidden value: the check above proves nothing";
+}
 
 // The display adapter's names in the ID database are UTF-8, stored as wide
 // text and read back a byte at a time but the zero ones: a letter outside
