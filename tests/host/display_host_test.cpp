@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -280,11 +281,14 @@ TEST(HostDisplay, AServerThatRefusesTheConnectionGivesNoContext) {
 }
 
 // An X server of the test's own on a Unix socket in a private folder: it
-// takes each connection, reads the set-up request, sends `answer` and then
+// takes each connection, reads the set-up request, sends `answer` (in
+// pieces of `piece` bytes, `pause` apart, where a piece is given) and then
 // stays silent, holding the connection, until it is stopped.
 class FakeXServer {
  public:
-  explicit FakeXServer(std::string answer) : answer_(std::move(answer)) {
+  explicit FakeXServer(std::string answer, std::size_t piece = 0,
+                       std::chrono::milliseconds pause = std::chrono::milliseconds(0))
+      : answer_(std::move(answer)), piece_(piece), pause_(pause) {
     if (folder_.Root().empty()) return;
     socketPath_ = folder_.Root() + "/x.sock";
     listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -333,13 +337,23 @@ class FakeXServer {
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
       }
-      (void)!::send(client, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+      if (piece_ == 0) {
+        (void)!::send(client, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+        continue;
+      }
+      for (std::size_t at = 0; at < answer_.size(); at += piece_) {
+        pollfd stop{stop_[0], POLLIN, 0};
+        if (at > 0 && ::poll(&stop, 1, static_cast<int>(pause_.count())) != 0) break;
+        if (::send(client, answer_.data() + at, std::min(piece_, answer_.size() - at), MSG_NOSIGNAL) < 0) break;
+      }
     }
     for (const int client : clients) ::close(client);
   }
 
   velmar::testing::TemporaryTree folder_;
   std::string answer_;
+  std::size_t piece_;
+  std::chrono::milliseconds pause_;
   std::string socketPath_;
   int listener_ = -1;
   int stop_[2] = {-1, -1};
@@ -413,6 +427,31 @@ TEST(HostDisplay, AServerThatStallsOrSendsASetUpThatDoesNotAddUpGivesNoContextIn
     EXPECT_EQ(figures.width, 0) << c.what;
     EXPECT_LT(elapsed, kBoundMilliseconds) << c.what;
   }
+}
+
+// A set-up that trickles in: one that is whole within the query's deadline
+// gives its screen, read piece by piece; one that would take eight seconds
+// is given up at the deadline for the whole query, not waited for piece by
+// piece: eight seconds of them would give the screen after all.
+TEST(HostDisplay, ASetUpThatTricklesInIsReadWithinTheQuerysDeadline) {
+  using std::chrono::milliseconds;
+  const std::string setup = OneScreenSetup(1);
+  {
+    FakeXServer server(setup, 16, milliseconds(40));  // 8 pieces, 0.3 s
+    ASSERT_FALSE(server.Display().empty());
+    const ScopedEnvironment display("DISPLAY", server.Display());
+    const ScreenFigures figures = ReadScreen();
+    EXPECT_TRUE(figures.gotContext) << "a set-up whole in 0.3 s";
+    EXPECT_EQ(figures.width, 640);
+  }
+  FakeXServer server(setup, 3, milliseconds(200));  // 42 pieces, 8.2 s
+  ASSERT_FALSE(server.Display().empty());
+  const ScopedEnvironment display("DISPLAY", server.Display());
+  ScreenFigures figures;
+  const double elapsed = MillisecondsOf([&] { figures = ReadScreen(); });
+  std::printf("[ figures  ] a set-up of 3 bytes every 0.2 s: %.0f ms\n", elapsed);
+  EXPECT_FALSE(figures.gotContext);
+  EXPECT_LT(elapsed, kBoundMilliseconds);
 }
 
 TEST(HostDisplay, AStoppedServerGivesNoContextInTime) {
