@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "platform/host/display/screen_mode.h"
-#include "platform/host/kernel/user_account.h"
-#include "platform/host/library_deadline.h"
-#include "platform/host/locale/environment_files.h"
+#include "platform/host/facts/environment_files.h"
+#include "platform/host/facts/library_deadline.h"
+#include "platform/host/facts/screen_mode.h"
+#include "platform/host/facts/user_account.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "platform/host/host_services.h"
-#include "platform/host/library_deadline.h"
-#include "platform/host/source_notes.h"
-#include "platform/host/locale/environment_files.h"
+#include "platform/host/facts/environment_files.h"
+#include "platform/host/facts/library_deadline.h"
+#include "platform/host/facts/source_notes.h"
 #include "platform/local_clock.h"
 
 namespace platform {

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "platform/host/host_services.h"
-#include "platform/host/library_deadline.h"
-#include "platform/host/source_notes.h"
+#include "platform/host/facts/library_deadline.h"
+#include "platform/host/facts/source_notes.h"
 #include "platform/sockets.h"
 
 namespace platform {

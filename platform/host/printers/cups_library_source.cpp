@@ -25,12 +25,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/kernel/user_account.h"
-#include "platform/host/library_deadline.h"
+#include "platform/host/facts/user_account.h"
+#include "platform/host/facts/library_deadline.h"
 #include "platform/host/printers/cups_source.h"
 #include "platform/host/printers/http_exchange.h"
-#include "platform/host/registry/fact_text.h"
-#include "platform/host/source_notes.h"
+#include "platform/host/facts/fact_text.h"
+#include "platform/host/facts/source_notes.h"
 
 namespace platform::host {
 namespace {

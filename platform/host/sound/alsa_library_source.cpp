@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/host/library_deadline.h"
-#include "platform/host/source_root.h"
+#include "platform/host/facts/library_deadline.h"
+#include "platform/host/facts/source_root.h"
 #include "platform/host/sound/alsa_source.h"
 
 namespace platform::host {
