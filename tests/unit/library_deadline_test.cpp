@@ -8,7 +8,7 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/host/library_deadline.h"
+#include "platform/host/facts/library_deadline.h"
 
 namespace {
 
