@@ -2,6 +2,7 @@
 // message loop.
 #include <QApplication>
 #include <QIcon>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -41,6 +42,10 @@ int RunMonitor() {
     return 1;
   }
   UseOnlyRegularLibraryFiles();
+  // Qt's own event loop rather than GLib's: GLib ends the process when an
+  // allocation of its own fails, in whichever thread it runs (the session
+  // bus's too), where Qt's loop reports the failure.
+  ::setenv("QT_NO_GLIB", "1", 0);
   std::optional<DisplayOpenGuard> guard(std::in_place, kProgramName);
   QApplication qt(qtArgumentCount, qtArguments);
   guard.reset();
