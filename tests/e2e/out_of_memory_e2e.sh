@@ -33,6 +33,14 @@ check_limit() {
   fi
   echo "$limit KiB: status $status: $said"
   # 127 is the dynamic loader's own one line, for a library it cannot map.
+  # Before any of the program's code runs, a library's own initialisation
+  # may find no memory too: Qt's GUI library throws from it, and the C++
+  # runtime ends the process with its two lines and an abort.
+  if [ "$status" -eq 134 ] && [ "$(cat "$work/err")" = "terminate called after throwing an instance of 'std::bad_alloc'
+  what():  std::bad_alloc" ]; then
+    echo "$limit KiB: a library's initialisation, before the program's code, found no memory"
+    return 1
+  fi
   if [ "$status" -ne 1 ] && [ "$status" -ne 127 ]; then
     fail "at $limit KiB the monitor ended with status $status: $(tr '\n' '|' <"$work/err")"
   elif [ "$lines" -ne 1 ]; then
