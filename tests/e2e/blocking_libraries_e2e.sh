@@ -57,7 +57,7 @@ for entry in "${cases[@]}"; do
   timeout 60 unshare -m sh -c "$mounts && exec \"\$0\" --sources" "$tool" >"$work/sources" 2>"$work/sources.err"
   status=$?
   took=$(elapsed_ms "$started")
-  reason=$(grep -A1 "^$property: " "$work/sources" | sed -n '2s/^ *missing: //p')
+  reason=$(grep -A1 "^$property: " "$work/sources" | sed -n '2s/^ *//p')
   if [ "$status" -eq 0 ] && [ "$took" -lt "$report_bound_ms" ] && grep -q '^dbBDEVersion: ' "$work/sources" &&
     [[ "$reason" == *"did not answer within"* ]]; then
     pass "$what: the report ends in $took ms; $property: $reason"

@@ -22,7 +22,6 @@
 
 #include "platform/host/machine/rooted_host_machine.h"
 #include "platform/host/registry/registry_areas.h"
-#include "platform/host/facts/source_notes.h"
 #include "tests/recorded/recorded_machine.h"
 #include "tests/unit/snapshot_fixture.h"
 #include "tests/unit/temporary_tree.h"
@@ -259,6 +258,8 @@ class RecordedSnapshot {
   }
   RegistryServices& HostRegistry() { return *host_.Services().registry; }
   const NotingRegistry& Asked() const { return noting_; }
+  host::RenderedFacts Rendered() { return host_.Host().Rendered(); }
+  DriveServices* Drives() { return host_.Services().drives; }
 
  private:
   RecordedHost host_;
@@ -307,7 +308,7 @@ TEST(RecordedMachineRegistry, EveryValueTheSnapshotAsksForIsFilledSomewhereOrAbs
 }
 
 // The report of sources over recorded machines: where a value came from,
-// or why it is empty, as the host side noted it while reading the tree.
+// or why it is empty, as the host services rendered it from the tree.
 TEST(RecordedMachineSources, EachPropertyNamesItsSourceOrWhyItIsEmpty) {
   using report::SourceKind;
   struct Case {
@@ -344,18 +345,14 @@ TEST(RecordedMachineSources, EachPropertyNamesItsSourceOrWhyItIsEmpty) {
       {"laptop-printers", "osRegUser", SourceKind::kNoCounterpart, "registered owner"},
       {"laptop-printers", "monName", SourceKind::kContract, "95/98 family"},
   };
-  host::StartNotingSources();
   for (const RecordedMachine& recorded : Machines()) {
     SCOPED_TRACE(recorded.name);
     sysinfo::SetupModuleHandle = nullptr;
     fake::FakeMachine scripted;
     Script(scripted);
     RecordedSnapshot snapshot(scripted, recorded);
-    const std::size_t before = host::SourceNotes().size();
     const sysinfo::TBriselSysInfo& component = snapshot.Component();
-    const auto all = host::SourceNotes();
-    const std::vector<host::SourceNote> notes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-    const auto sources = report::ExplainSources(component, notes);
+    const auto sources = report::ExplainSources(component, snapshot.Rendered());
     ASSERT_EQ(sources.size(), sysinfo::PublishedProperties().size());
     // An empty value never claims a source it did not have.
     for (const auto& source : sources) {
@@ -375,6 +372,34 @@ TEST(RecordedMachineSources, EachPropertyNamesItsSourceOrWhyItIsEmpty) {
   }
 }
 
+// A later query of another drive does not change what the selected drive's
+// properties are explained from.
+TEST(RecordedMachineSources, TheSelectedDrivesFactsHoldAfterAnotherDriveIsAsked) {
+  const auto machines = Machines();
+  const auto recorded = std::find_if(machines.begin(), machines.end(),
+                                     [](const RecordedMachine& m) { return std::string_view(m.name) == "laptop-printers"; });
+  ASSERT_NE(recorded, machines.end());
+  sysinfo::SetupModuleHandle = nullptr;
+  fake::FakeMachine scripted;
+  Script(scripted);
+  RecordedSnapshot snapshot(scripted, *recorded);
+  const sysinfo::TBriselSysInfo& component = snapshot.Component();
+  // D: is /run/media/mkowalski/KINGSTON, a vfat stick without a label link.
+  DriveServices& drives = *snapshot.Drives();
+  DWORD sectors = 0, bytes = 0, free = 0, total = 0, serial = 0, length = 0, flags = 0;
+  char label[64], kind[64];
+  ASSERT_EQ(drives.GetDiskFreeSpaceA("D:\\", &sectors, &bytes, &free, &total), 1);
+  ASSERT_EQ(drives.GetVolumeInformationA("D:\\", label, sizeof label, &serial, &length, &flags, kind, sizeof kind), 1);
+  const auto sources = report::ExplainSources(component, snapshot.Rendered());
+  const auto detail = [&](std::string_view name) {
+    const auto found = std::find_if(sources.begin(), sources.end(),
+                                    [&](const report::PropertySource& source) { return source.name == name; });
+    return found != sources.end() ? found->detail : std::string("no such property");
+  };
+  EXPECT_EQ(detail("dskFreeSpace"), "statvfs of /");
+  EXPECT_EQ(detail("dskFileSystem"), "/proc/self/mountinfo: btrfs at /, from /dev/nvme0n1p3");
+}
+
 
 // The report of sources made private, machine by machine: no explanation
 // names a value the private report hides (a volume label, a host or user
@@ -382,7 +407,6 @@ TEST(RecordedMachineSources, EachPropertyNamesItsSourceOrWhyItIsEmpty) {
 // every registry value an explanation calls absent is named by its key and
 // its value's name.
 TEST(RecordedMachineSources, PrivateExplanationsNameNoHiddenValueAndAbsentValuesNameKeyAndValue) {
-  host::StartNotingSources();
   std::size_t secretsShownInFull = 0;
   const std::regex absentValue(R"(HKEY_LOCAL_MACHINE\\[^"]+ "[^"]+" is absent)");
   for (const RecordedMachine& recorded : Machines()) {
@@ -391,10 +415,8 @@ TEST(RecordedMachineSources, PrivateExplanationsNameNoHiddenValueAndAbsentValues
     fake::FakeMachine scripted;
     Script(scripted);
     RecordedSnapshot snapshot(scripted, recorded);
-    const std::size_t before = host::SourceNotes().size();
     const sysinfo::TBriselSysInfo& component = snapshot.Component();
-    const auto all = host::SourceNotes();
-    std::vector<host::SourceNote> notes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    host::RenderedFacts rendered = snapshot.Rendered();
     std::vector<std::string> secrets;
     for (const auto& property : report::ReadProperties(component, report::Privacy::kShowAll)) {
       const auto* text = std::get_if<std::string>(&property.value);
@@ -404,19 +426,19 @@ TEST(RecordedMachineSources, PrivateExplanationsNameNoHiddenValueAndAbsentValues
         secrets.push_back(*text);
     }
     ASSERT_FALSE(secrets.empty());
-    // Sources whose explanations name the values themselves, as a user
-    // database's or a label link's may: the last note of a fact holds.
-    notes.push_back({"GetUserNameA", true, "the user database's entry " + component.osUser() + " for this user"});
-    notes.push_back({"volume label", false, "the label of " + component.cmpName() + "'s disk cannot be read"});
-    for (const auto& source : report::ExplainSources(component, notes)) {
+    // A source whose explanation names the value itself, as a user
+    // database's may.
+    rendered.userName = host::Fact<std::string>::Found(component.osUser(),
+                                                       "the user database's entry " + component.osUser() + " for this user");
+    for (const auto& source : report::ExplainSources(component, rendered)) {
       for (const std::string& secret : secrets)
         if (source.detail.find(secret) != std::string::npos) ++secretsShownInFull;
       if (source.detail.find(" is absent") != std::string::npos) {
         EXPECT_TRUE(std::regex_search(source.detail, absentValue)) << source.name << ": " << source.detail;
       }
     }
-    const auto hidden = report::ExplainSources(component, notes, report::Privacy::kHideIdentifying);
-    const auto failures = report::HostFailures(notes);
+    const auto hidden = report::ExplainSources(component, rendered, report::Privacy::kHideIdentifying);
+    const auto failures = report::HostFailures(rendered);
     for (const std::string& output : {report::PlainSources(hidden, failures), report::JsonSources(hidden, failures)})
       for (const std::string& secret : secrets)
         EXPECT_EQ(output.find(secret), std::string::npos) << "\"" << secret << "\" in\n" << output;

@@ -5,12 +5,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/host/facts/fact_text.h"
 #include "platform/host/facts/library_deadline.h"
-#include "platform/host/facts/source_notes.h"
 
 namespace platform::host {
 namespace {
@@ -48,27 +48,24 @@ BlockingLibrary userDatabase("the user database (getpwuid_r)");
 
 }  // namespace
 
-std::optional<std::string> EffectiveUserName() {
+Fact<std::string> EffectiveUserName() {
   const uid_t user = geteuid();
   const std::optional<Entry> answered = BoundedCall<Entry>(userDatabase, [user] { return LookUp(user); });
-  if (!answered) {
-    NoteMissing("GetUserNameA", WhyUnanswered(userDatabase));
-    return std::nullopt;
-  }
+  if (!answered) return Fact<std::string>::Missing(WhyUnanswered(userDatabase));
+  if (answered->error == ERANGE)
+    return Fact<std::string>::Missing("the user database's entry for user id " + std::to_string(user) +
+                                      " does not fit in 1 MiB");
   if (!answered->name) {
-    NoteMissing("GetUserNameA", answered->error != 0
-                                    ? "the user database: " + std::string(std::strerror(answered->error))
-                                    : "the user database has no entry for user id " + std::to_string(user));
-    return std::nullopt;
+    return Fact<std::string>::Missing(answered->error != 0
+                                          ? "the user database: " + std::string(std::strerror(answered->error))
+                                          : "the user database has no entry for user id " + std::to_string(user));
   }
   // A name with a control character is no account name: no name at all.
   if (!IsPlainText(*answered->name)) {
-    NoteMissing("GetUserNameA",
-                "the user database's name for user id " + std::to_string(user) + " holds a control character");
-    return std::nullopt;
+    return Fact<std::string>::Missing("the user database's name for user id " + std::to_string(user) +
+                                      " holds a control character");
   }
-  NoteSource("GetUserNameA", "the user database (getpwuid_r) for user id " + std::to_string(user));
-  return answered->name;
+  return Fact<std::string>::Found(*answered->name, "the user database (getpwuid_r) for user id " + std::to_string(user));
 }
 
 bool UserDatabaseAnswers() {

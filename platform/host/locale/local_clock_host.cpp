@@ -6,7 +6,7 @@
 #include "platform/host/host_services.h"
 #include "platform/host/facts/environment_files.h"
 #include "platform/host/facts/library_deadline.h"
-#include "platform/host/facts/source_notes.h"
+#include "platform/host/facts/failure_log.h"
 #include "platform/local_clock.h"
 
 namespace platform {
@@ -56,7 +56,8 @@ class HostLocalClock final : public LocalClock {
                                                      return broken;
                                                    })
                            : std::nullopt;
-    if (!zoned && zoneFile.stuck()) host::NoteMissing("GetLocalTime", host::WhyUnanswered(zoneFile) + "; UTC instead");
+    if (!zoned && zoneFile.stuck() && !host::ThisMachineFailures().LastOf("GetLocalTime"))
+      host::ThisMachineFailures().Add("GetLocalTime", host::WhyUnanswered(zoneFile) + "; UTC instead");
     local = zoned ? *zoned : UtcOf(now.tv_sec);
     time->wYear = static_cast<WORD>(local.tm_year + 1900);
     time->wMonth = static_cast<WORD>(local.tm_mon + 1);

@@ -21,7 +21,7 @@
 
 #include "platform/host/host_services.h"
 #include "platform/host/facts/library_deadline.h"
-#include "platform/host/facts/source_notes.h"
+#include "platform/host/facts/failure_log.h"
 #include "platform/sockets.h"
 
 namespace platform {
@@ -156,7 +156,8 @@ class HostSocketServices final : public SocketServices {
     const std::optional<Lookup> answered =
         host::BoundedCall<Lookup>(resolver, [wanted = std::string(name)] { return LookUp(wanted); });
     if (!answered) {
-      host::NoteMissing("gethostbyname", host::WhyUnanswered(resolver));
+      if (!host::ThisMachineFailures().LastOf("gethostbyname"))
+        host::ThisMachineFailures().Add("gethostbyname", host::WhyUnanswered(resolver));
       Fail(WSATRY_AGAIN);
       return nullptr;
     }

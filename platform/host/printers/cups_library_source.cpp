@@ -25,12 +25,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/facts/user_account.h"
 #include "platform/host/facts/library_deadline.h"
+#include "platform/host/facts/user_account.h"
 #include "platform/host/printers/cups_source.h"
 #include "platform/host/printers/http_exchange.h"
 #include "platform/host/facts/fact_text.h"
-#include "platform/host/facts/source_notes.h"
 
 namespace platform::host {
 namespace {
@@ -194,13 +193,14 @@ std::string DefaultDestination(const ExchangeClock::time_point& deadline) {
 CupsAnswer AskServer() {
   CupsAnswer answer;
   if (!UsableClientSettings()) {
-    NoteMissing("CUPS server", "the CUPS client settings (client.conf, lpoptions, CUPS_SERVER) name no usable file or socket");
+    answer.server = Fact<std::string>::Missing(
+        "the CUPS client settings (client.conf, lpoptions, CUPS_SERVER) name no usable file or socket");
     return answer;
   }
   // Which server is asked, for the report of sources; only once the
   // settings it is read from are known to be files.
   const std::string server = cupsServer();
-  NoteSource("CUPS server", server.starts_with('/') ? server : server + ":" + std::to_string(ippPort()));
+  answer.server = Fact<std::string>::Found(server, server.starts_with('/') ? server : server + ":" + std::to_string(ippPort()));
   cupsSetPasswordCB2(NoPassword, nullptr);
   const auto deadline = ExchangeClock::now() + std::chrono::milliseconds(kQueryMilliseconds);
   const auto response = PrinterList(deadline);
@@ -227,14 +227,15 @@ class LibraryCups final : public CupsSource {
   // own deadline.
   CupsAnswer Ask() const override {
     constexpr auto kLimit = std::chrono::milliseconds(kQueryMilliseconds) + std::chrono::seconds(1);
+    CupsAnswer unanswered;
     // A user database that does not answer would hold libcups too.
     if (!UserDatabaseAnswers()) {
-      NoteMissing("CUPS server", "libcups reads the user database, which did not answer");
-      return {};
+      unanswered.server = Fact<std::string>::Missing("libcups reads the user database, which did not answer");
+      return unanswered;
     }
     if (auto answer = BoundedCall<CupsAnswer>(library_, AskServer, kLimit)) return *answer;
-    NoteMissing("CUPS server", WhyUnanswered(library_));
-    return {};
+    unanswered.server = Fact<std::string>::Missing(WhyUnanswered(library_));
+    return unanswered;
   }
 
  private:
