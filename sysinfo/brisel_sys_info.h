@@ -55,8 +55,10 @@ class TBriselSysInfo : public TComponent {
   // Beside cpuSpeed: the clock the calling processor's core reaches while it
   // runs a chain of dependent instructions, in MHz; 0 where it cannot be
   // measured. Where the time-stamp counter runs at a constant rate, cpuSpeed
-  // shows the counter's rate and this shows the cores' clock.
-  Extended MeasureCoreClockMHz() const;
+  // shows the counter's rate and this shows the cores' clock. It needs no
+  // component's state, so it can run on other threads while a component is
+  // being constructed.
+  static Extended MeasureCoreClockMHz();
   // Whether the time-stamp counter runs at a constant rate, whatever the
   // cores' clock (CPUID leaf 0x80000007, EDX bit 8).
   Boolean CounterRunsAtConstantRate() const;

@@ -88,36 +88,39 @@ ReachedClocks& Reached() {
   return clocks;
 }
 
-// The processor's mask, where a 32-bit mask can name it.
-DWORD_PTR MaskOf(DWORD processor) { return processor < 32 ? DWORD_PTR{1} << processor : 0; }
-
 // Keeps the calling thread on the processor it runs on for its lifetime and
-// gives it back the processors it had. Where the processor cannot be named
-// in a mask, or the system refuses, the thread is left as it is: the
-// fastest of several sub-spans still holds.
+// gives it back the processors it had, in the processor's group, so that
+// every processor can be named however many the machine has. Where the
+// system refuses, the thread is left as it is: the fastest of several
+// sub-spans still holds.
 class PinnedToCurrentProcessor {
  public:
-  PinnedToCurrentProcessor() : thread_(GetCurrentThread()), processor_(GetCurrentProcessorNumber()) {
-    const DWORD_PTR mask = MaskOf(processor_);
-    if (mask != 0) previous_ = SetThreadAffinityMask(thread_, mask);
+  PinnedToCurrentProcessor() : thread_(GetCurrentThread()) {
+    GetCurrentProcessorNumberEx(&processor_);
+    GROUP_AFFINITY pin;
+    pin.Group = processor_.Group;
+    pin.Mask = KAFFINITY{1} << processor_.Number;
+    pinned_ = SetThreadGroupAffinity(thread_, &pin, &previous_) != 0;
   }
   ~PinnedToCurrentProcessor() {
-    if (previous_ != 0) SetThreadAffinityMask(thread_, previous_);
+    if (pinned_) SetThreadGroupAffinity(thread_, &previous_, nullptr);
   }
   PinnedToCurrentProcessor(const PinnedToCurrentProcessor&) = delete;
   PinnedToCurrentProcessor& operator=(const PinnedToCurrentProcessor&) = delete;
 
-  DWORD Processor() const { return processor_; }
+  // The processor numbered across groups, as the kernel numbers it.
+  DWORD Processor() const { return DWORD{processor_.Group} * MAXIMUM_PROC_PER_GROUP + processor_.Number; }
 
  private:
   HANDLE thread_;
-  DWORD processor_;
-  DWORD_PTR previous_ = 0;
+  PROCESSOR_NUMBER processor_;
+  GROUP_AFFINITY previous_;
+  bool pinned_ = false;
 };
 
 }  // namespace
 
-Extended TBriselSysInfo::MeasureCoreClockMHz() const {
+Extended TBriselSysInfo::MeasureCoreClockMHz() {
   const PinnedToCurrentProcessor pinned;
   const std::optional<Extended> reached = Reached().Of(pinned.Processor());
 

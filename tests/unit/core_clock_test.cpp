@@ -173,8 +173,35 @@ TEST_F(CoreClockTest, ThreadStaysPinnedToTheCallingProcessor) {
     EXPECT_EQ(machine.processor.chainProcessors[i], 2u);
   // Pinned to processor 2, then given back all four.
   EXPECT_EQ(machine.kernel.calls,
-            (std::vector<std::string>{"SetThreadAffinityMask(4)", "SetThreadAffinityMask(15)"}));
+            (std::vector<std::string>{"SetThreadGroupAffinity(0:4)", "SetThreadGroupAffinity(0:15)"}));
   EXPECT_EQ(machine.kernel.threadAffinityMask, 0b1111u);
+}
+
+// Past the first 32 processors and in later groups alike: the thread is
+// pinned in its own group and given back its group's processors.
+TEST_F(CoreClockTest, ThreadIsPinnedWhateverItsProcessorsNumber) {
+  machine.kernel.systemAffinityMask = platform::fake::ProcessorSet::Range(0, 255);
+  machine.kernel.processAffinityMask = machine.kernel.systemAffinityMask;
+  for (const DWORD processor : {33u, 63u, 64u, 200u, 255u}) {
+    SCOPED_TRACE(processor);
+    const DWORD group = processor / 64;
+    const auto groupSet = platform::fake::ProcessorSet::Range(group * 64, group * 64 + 63);
+    machine.kernel.threadAffinityMask = groupSet;
+    machine.kernel.currentProcessor = processor;
+    machine.processor.coreClock = [processor](DWORD p, std::int64_t) { return p == processor ? 3'000.0L : 1'000.0L; };
+    // The scheduler tries to move the thread to the next processor of its
+    // group before every chain.
+    machine.processor.migration = [group, processor](int) {
+      return std::optional<DWORD>(group * 64 + (processor + 1) % 64);
+    };
+    machine.kernel.calls.clear();
+    EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+    const std::string number = std::to_string(group) + ":";
+    EXPECT_EQ(machine.kernel.calls,
+              (std::vector<std::string>{"SetThreadGroupAffinity(" + number + std::to_string(1ull << (processor % 64)) + ")",
+                                        "SetThreadGroupAffinity(" + number + std::to_string(~0ull) + ")"}));
+    EXPECT_EQ(machine.kernel.threadAffinityMask, groupSet);
+  }
 }
 
 TEST_F(CoreClockTest, UnpinnableThreadIsStillMeasuredByItsFastestSubSpan) {
