@@ -9,9 +9,12 @@
 // moment before may still run at its power-saving clock when the first
 // chain wakes it; the hardware raises it within about a millisecond. The
 // measurement therefore goes on while the sub-spans still show the clock
-// rising, and while the fastest stays well below the counter's calibrated
-// rate, up to a bound of 2 ms of chains; a core already at speed is done
-// after three sub-spans, about 60 microseconds at 3 GHz.
+// rising, and while the fastest stays well below the clock the processor
+// reached before, up to a bound of 2 ms of chains; a core already at speed
+// is done after three sub-spans, about 60 microseconds at 3 GHz. A
+// processor's first reading has no clock reached before to go by: it ends
+// once the fastest has stood, no sub-span rising above it, for 400
+// microseconds of chains, longer than a waking core pauses at a step.
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -49,12 +52,17 @@ constexpr Extended kReachedShare = 0.98L;
 constexpr Extended kBoundNanoseconds = 2'000'000.0L;
 // And at most this many sub-spans, should the chains answer far too fast.
 constexpr int kMostSubSpans = 256;
+// A processor's first reading ends once its fastest sub-span has stood this
+// long: a core woken from idle pauses at an intermediate clock for a few
+// hundred microseconds at most, and a core at speed is done in under half a
+// millisecond.
+constexpr Extended kSteadyNanoseconds = 400'000.0L;
 
 // The clock each processor reached in its latest reading, kept for the
-// machine: a processor's first reading runs to the bound to learn it, and a
-// reading that runs to the bound (the processor never reached its clock
-// again, as when it is throttled) replaces it, so that the next reading of
-// a throttled processor is short again. Forgotten when another machine
+// machine: a processor's first reading learns it, and a reading that runs
+// to the bound (the processor never reached its clock again, as when it is
+// throttled) replaces it, so that the next reading of a throttled processor
+// is short again. Forgotten when another machine
 // becomes current.
 class ReachedClocks {
  public:
@@ -127,6 +135,7 @@ Extended TBriselSysInfo::MeasureCoreClockMHz() {
   std::vector<Extended> subSpans;  // nanoseconds of each sub-span timed
   Extended fastest = 0;            // the least of them, 0 for none yet
   Extended spent = 0;
+  Extended risenAt = 0;  // chain time when the fastest last rose
   int taken = 0;
   const auto megahertzOf = [](Extended nanoseconds) {
     return static_cast<Extended>(kAdditionsPerSubSpan) * 1000.0L / nanoseconds;
@@ -140,11 +149,13 @@ Extended TBriselSysInfo::MeasureCoreClockMHz() {
     }
     spent += nanoseconds;
     subSpans.push_back(nanoseconds);
+    if (fastest == 0 || nanoseconds * kAgreeingFactor < fastest) risenAt = spent;
     if (fastest == 0 || nanoseconds < fastest) fastest = nanoseconds;
     const auto agreeing = std::count_if(subSpans.begin(), subSpans.end(),
                                         [fastest](Extended span) { return span <= fastest * kAgreeingFactor; });
-    const bool waking = !reached || megahertzOf(fastest) < *reached * kReachedShare;
-    if (agreeing >= kAgreeingSubSpans && !waking) break;
+    const bool settled =
+        reached ? megahertzOf(fastest) >= *reached * kReachedShare : spent - risenAt >= kSteadyNanoseconds;
+    if (agreeing >= kAgreeingSubSpans && settled) break;
   }
   if (fastest > 0) {
     const Extended megahertz = megahertzOf(fastest);
