@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/processor_survey.h"
+
 namespace sysinfo {
 class TBriselSysInfo;
 }
@@ -27,6 +29,8 @@ struct ProcessorClockFacts {
   // The clock this processor's core reaches while it runs the measurement,
   // in MHz, measured with the thread pinned to it.
   std::optional<double> coreClockMHz;
+  // For a processor the process may run on that has no core clock, why.
+  std::optional<std::string> coreClockUnmeasured;
   // The kernel's cpufreq figures, in kHz as the kernel gives them.
   std::optional<std::uint64_t> kernelCurrentKHz;
   std::optional<std::uint64_t> kernelMinimumKHz;
@@ -60,10 +64,15 @@ struct MachineFacts {
   std::optional<MemoryFacts> memory;
 };
 
-// Gathers the facts on this machine; measuring the core clock of every
-// processor the process may run on takes a few milliseconds each.
+// Gathers the facts on this machine, measuring the core clock of every
+// processor the process may run on in turn, under half a millisecond each.
 MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component);
 // The same, with the kernel's figures read below `root` (a recorded tree).
 MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const platform::host::SourceRoot& root);
+// The same with core clocks measured already, as by a ProcessorSurvey while
+// the component calibrated.
+MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const std::vector<CoreClockReading>& clocks);
+MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const std::vector<CoreClockReading>& clocks,
+                                 const platform::host::SourceRoot& root);
 
 }  // namespace report
