@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <system_error>
 
 #include "sysinfo/brisel_sys_info.h"
 
@@ -126,15 +127,21 @@ ProcessorSurvey::ProcessorSurvey() : processors_(ProcessProcessors()) {
     // with the process's processors, not the pin, and the measurements fall
     // inside the work.
     std::future<void> running = started_.get_future();
-    measuring_ = std::thread([this, others = std::move(others)] {
-      bool told = false;
-      const auto tell = [this, &told] {
-        if (!told) started_.set_value();
-        told = true;
-      };
-      for (const unsigned cpu : others) others_.push_back(MeasureOn(cpu, tell));
-    });
-    running.wait();
+    try {
+      measuring_ = std::thread([this, others] {
+        bool told = false;
+        const auto tell = [this, &told] {
+          if (!told) started_.set_value();
+          told = true;
+        };
+        for (const unsigned cpu : others) others_.push_back(MeasureOn(cpu, tell));
+      });
+      running.wait();
+    } catch (const std::system_error&) {
+      // No thread to be had (short of memory or of threads): the others
+      // are measured in turn after the work.
+      inTurnAfter_ = std::move(others);
+    }
   }
   const GROUP_AFFINITY pin = AffinityOf(own_);
   pinned_ = SetThreadGroupAffinity(GetCurrentThread(), &pin, &previous_) != 0;
@@ -150,6 +157,7 @@ std::vector<CoreClockReading> ProcessorSurvey::Finish() {
   if (measuring_.joinable()) measuring_.join();
   if (pinned_) SetThreadGroupAffinity(GetCurrentThread(), &previous_, nullptr);
   std::vector<CoreClockReading> readings = std::move(others_);
+  for (CoreClockReading& reading : MeasureInTurn(inTurnAfter_)) readings.push_back(std::move(reading));
   if (std::find(processors_.begin(), processors_.end(), own_) != processors_.end())
     readings.push_back(MeasureOn(own_));
   std::sort(readings.begin(), readings.end(),

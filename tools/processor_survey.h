@@ -50,6 +50,7 @@ class ProcessorSurvey {
   std::vector<unsigned> processors_;
   unsigned own_ = 0;  // the calling thread's processor
   std::vector<CoreClockReading> others_;
+  std::vector<unsigned> inTurnAfter_;  // where no thread could be started
   std::promise<void> started_;  // the measuring thread has taken its first processor
   std::thread measuring_;
   platform::GROUP_AFFINITY previous_;

@@ -279,4 +279,12 @@ BOOL ProcessDefaultCpuSetMasks(GROUP_AFFINITY* masks, WORD count, WORD* required
   return 1;
 }
 
+std::optional<std::vector<unsigned>> ProcessorsBeforePinning() {
+  if (!Original()) return std::nullopt;
+  std::vector<unsigned> processors;
+  for (unsigned cpu = 0; cpu < Original()->Processors(); ++cpu)
+    if (Original()->Has(cpu)) processors.push_back(cpu);
+  return processors;
+}
+
 }  // namespace platform::host

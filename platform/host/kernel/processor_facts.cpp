@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/host/kernel/affinity_host.h"
 #include "platform/system.h"
 
 namespace platform::host {
@@ -52,6 +53,8 @@ ProcessorSet ProcessorSetOf(const std::vector<unsigned>& allowed) {
 }
 
 std::vector<unsigned> AllowedProcessors() {
+  // A thread pinned to measure one processor still tells the process's.
+  if (auto beforePinning = ProcessorsBeforePinning()) return *beforePinning;
   // The set grows until the kernel's mask fits it, as on machines with more
   // processors than a cpu_set_t holds.
   for (int capacity = CPU_SETSIZE; capacity <= (1 << 20); capacity *= 2) {
