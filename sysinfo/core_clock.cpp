@@ -13,7 +13,7 @@
 // reached before, up to a bound of 2 ms of chains; a core already at speed
 // is done after three sub-spans, about 60 microseconds at 3 GHz. A
 // processor's first reading has no clock reached before to go by: it ends
-// once the fastest has stood, no sub-span rising above it, for 400
+// once the fastest has stood, no sub-span rising above it, for 350
 // microseconds of chains, longer than a waking core pauses at a step.
 #include <algorithm>
 #include <map>
@@ -56,7 +56,7 @@ constexpr int kMostSubSpans = 256;
 // long: a core woken from idle pauses at an intermediate clock for a few
 // hundred microseconds at most, and a core at speed is done in under half a
 // millisecond.
-constexpr Extended kSteadyNanoseconds = 400'000.0L;
+constexpr Extended kSteadyNanoseconds = 350'000.0L;
 
 // The clock each processor reached in its latest reading, kept for the
 // machine: a processor's first reading learns it, and a reading that runs

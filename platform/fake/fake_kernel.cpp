@@ -107,9 +107,9 @@ FakeKernel::ThreadState FakeKernel::Caller() {
   return ThreadState{found->second.nowNanoseconds, found->second.currentProcessor, found->second.affinity};
 }
 
-std::int64_t FakeKernel::LatestNanoseconds() const {
+std::int64_t FakeKernel::OtherThreadsLatestNanoseconds() const {
   const auto lock = Hold();
-  std::int64_t latest = nowNanoseconds;
+  std::int64_t latest = 0;
   for (const auto& [id, thread] : others_) latest = std::max(latest, thread.nowNanoseconds);
   return latest;
 }

@@ -104,8 +104,9 @@ class FakeKernel final : public KernelServices {
     ProcessorSet& affinity;
   };
   ThreadState Caller();
-  // The latest virtual time any thread has reached.
-  std::int64_t LatestNanoseconds() const;
+  // The latest virtual time a thread other than the first has reached; 0
+  // while there is none.
+  std::int64_t OtherThreadsLatestNanoseconds() const;
   // The threads other than the first that called the kernel.
   std::size_t OtherThreads() const;
 

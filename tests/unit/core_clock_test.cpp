@@ -42,9 +42,9 @@ class CoreClockTest : public ::testing::Test {
 TEST_F(CoreClockTest, FirstReadingLearnsTheClockAndLaterOnesAtSpeedTakeThreeShortSubSpans) {
   machine.processor.coreClockMHz = 3'100.0L;
   // The processor's first reading, at speed, ends once its fastest has
-  // stood for 400 µs of chains: under half a millisecond.
+  // stood for 350 µs of chains: under half a millisecond.
   EXPECT_NEAR(static_cast<double>(Measure()), 3'100.0, 1e-6);
-  EXPECT_GE(nanoseconds, 400'000);
+  EXPECT_GE(nanoseconds, 350'000);
   EXPECT_LE(nanoseconds, 500'000);
   // Three sub-spans of 65,536 cycles: about 63 µs in all.
   EXPECT_NEAR(static_cast<double>(Measure()), 3'100.0, 1e-6);
@@ -132,7 +132,7 @@ TEST_F(CoreClockTest, EachProcessorKeepsTheClockItReached) {
   EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
   machine.kernel.currentProcessor = 1;
   EXPECT_NEAR(static_cast<double>(Measure()), 2'000.0, 1e-6);
-  EXPECT_GE(nanoseconds, 400'000) << "processor 1's first reading";
+  EXPECT_GE(nanoseconds, 350'000) << "processor 1's first reading";
   machine.kernel.currentProcessor = 0;
   EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
   EXPECT_EQ(chains, 3u);
@@ -146,7 +146,7 @@ TEST_F(CoreClockTest, AnotherMachineLearnsItsOwnClock) {
     other.processor.coreClockMHz = 3'000.0L;
     const std::int64_t before = other.kernel.nowNanoseconds;
     EXPECT_NEAR(static_cast<double>(component.MeasureCoreClockMHz()), 3'000.0, 1e-6);
-    EXPECT_GE(other.kernel.nowNanoseconds - before, 400'000) << "a first reading";
+    EXPECT_GE(other.kernel.nowNanoseconds - before, 350'000) << "a first reading";
   }
 }
 

@@ -105,10 +105,12 @@ TEST(ProcessorSurvey, TheOtherProcessorsAreMeasuredWhileTheComponentCalibrates) 
   std::vector<CoreClockReading> readings;
   {
     const sysinfo::TBriselSysInfo component(nullptr);
+    const std::int64_t constructed = machine.kernel.nowNanoseconds;
     EXPECT_EQ(machine.kernel.currentProcessor, 200u) << "the calibration ran pinned to its processor";
-    EXPECT_LE(machine.kernel.LatestNanoseconds(), machine.kernel.nowNanoseconds)
-        << "the other processors took longer than the calibration";
     readings = survey.Finish();
+    EXPECT_GT(machine.kernel.OtherThreadsLatestNanoseconds(), start);
+    EXPECT_LE(machine.kernel.OtherThreadsLatestNanoseconds(), constructed)
+        << "the other processors took longer than the construction";
   }
   const std::int64_t withSurvey = machine.kernel.nowNanoseconds - start;
 
