@@ -93,6 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Woken from 800 MHz, the clock climbs to 3,000 MHz over 400 µs: the
         // measurement follows it up and stops soon after it levels.
         ScriptedCore{"RampingFromIdle", [](std::int64_t since) { return Ramp(since, 800, 3'000, 400'000); }, 3'000, 1, 16},
+        // Climbs in two steps of 250 µs each: every rise starts the first
+        // reading's wait for a standing fastest afresh.
+        ScriptedCore{"ClimbingInTwoSteps",
+                     [](std::int64_t since) { return since < 250'000 ? 800.0L : since < 500'000 ? 2'000.0L : 3'000.0L; },
+                     3'000, 1e-6, 20},
         // Stays at its idle clock for 300 µs, then jumps: the measurement
         // waits for it, as the fastest is below what the processor reached.
         ScriptedCore{"SteppingUpAfterAPause", [](std::int64_t since) { return since < 300'000 ? 800.0L : 2'900.0L; }, 2'900,

@@ -106,7 +106,8 @@ TEST(ProcessorSurvey, TheOtherProcessorsAreMeasuredWhileTheComponentCalibrates) 
   {
     const sysinfo::TBriselSysInfo component(nullptr);
     const std::int64_t constructed = machine.kernel.nowNanoseconds;
-    EXPECT_EQ(machine.kernel.currentProcessor, 200u) << "the calibration ran pinned to its processor";
+    EXPECT_EQ(machine.kernel.threadAffinityMask, ProcessorSet::Range(200, 200))
+        << "the calibration ran pinned to its processor";
     readings = survey.Finish();
     EXPECT_GT(machine.kernel.OtherThreadsLatestNanoseconds(), start);
     EXPECT_LE(machine.kernel.OtherThreadsLatestNanoseconds(), constructed)
