@@ -29,6 +29,7 @@
 #include "platform/fake/fake_machine.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "tests/bench/median.h"
+#include "tests/host/allowed_processors.h"
 #include "tools/processor_survey.h"
 
 namespace {
@@ -46,15 +47,6 @@ double ProcessSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-std::vector<unsigned> Allowed() {
-  cpu_set_t set;
-  std::vector<unsigned> cpus;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
-  for (unsigned cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
-  return cpus;
 }
 
 // One run of the report, its output thrown away, on `only` when given:
@@ -169,7 +161,7 @@ void ScriptedMachine() {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
-  const std::vector<unsigned> allowed = Allowed();
+  const std::vector<unsigned> allowed = velmar::testing::AllowedProcessors();
   if (allowed.empty()) return 1;
   double load = 0;
   getloadavg(&load, 1);

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "platform/kernel.h"
+#include "tests/host/allowed_processors.h"
 #include "tests/host/multiplication_chain.h"
 #include "tests/host/shell.h"
 
 namespace {
 
+using velmar::testing::AllowedProcessors;
 using velmar::testing::MultiplicationChainMHzOn;
 
 std::optional<double> Figure(const std::map<std::string, std::string>& lines, const std::string& name) {
@@ -37,16 +39,6 @@ std::map<unsigned, double> CoreClocks(const std::map<std::string, std::string>& 
       clocks[cpu] = std::stod(value);
   }
   return clocks;
-}
-
-// The processors this test may run on, from the affinity it was given.
-std::vector<unsigned> AllowedProcessors() {
-  cpu_set_t set;
-  std::vector<unsigned> cpus;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
-  for (unsigned cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
-  return cpus;
 }
 
 // Every processor the report may run on has a core clock, and no other:
