@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "platform/host/cpufreq/processor_frequency.h"
+#include "platform/host/facts/processor_clocks.h"
 #include "platform/processor.h"
 #include "platform/system.h"
 #include "sysinfo/brisel_sys_info.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/cpufreq/processor_frequency.h"
+#include "platform/host/facts/processor_clocks.h"
 
 namespace {
 

@@ -5,101 +5,35 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/host/facts/processor_sets.h"
+#include "platform/host/facts/source_notes.h"
 #include "platform/host/kernel/last_error.h"
-#include "platform/host/source_notes.h"
 
 namespace platform::host {
 namespace {
 
-// The system's list of active processors, as "0-14,16".
+// The system's list of active processors, as "0-14,16", and the most it
+// is taken to name.
 constexpr const char* kOnlineList = "/sys/devices/system/cpu/online";
-// Processor sets are tried up to this size, should the kernel's be larger
-// than the machine's configured processors tell.
-constexpr int kMostProcessors = 1 << 16;
+constexpr unsigned kMostOnline = 1u << 20;
 
-// A processor set of the kernel's, of any size (CPU_ALLOC).
-class CpuSet {
- public:
-  explicit CpuSet(int processors)
-      : processors_(processors), size_(CPU_ALLOC_SIZE(processors)), set_(CPU_ALLOC(processors)) {
-    if (set_) CPU_ZERO_S(size_, set_.get());
-  }
-  CpuSet(const CpuSet& other) : CpuSet(other.processors_) {
-    if (set_ && other.set_) std::memcpy(set_.get(), other.set_.get(), size_);
-  }
-  CpuSet& operator=(const CpuSet&) = delete;
-
-  bool Allocated() const { return set_ != nullptr; }
-  bool Has(unsigned cpu) const {
-    return cpu < static_cast<unsigned>(processors_) && CPU_ISSET_S(cpu, size_, set_.get());
-  }
-  void Add(unsigned cpu) { CPU_SET_S(cpu, size_, set_.get()); }
-  unsigned Processors() const { return static_cast<unsigned>(processors_); }
-  bool operator==(const CpuSet& other) const {
-    return size_ == other.size_ && CPU_EQUAL_S(size_, set_.get(), other.set_.get());
-  }
-
-  // The calling thread's set; the result of sched_getaffinity.
-  int Read() { return sched_getaffinity(0, size_, set_.get()); }
-  int Apply() const { return sched_setaffinity(0, size_, set_.get()); }
-
-  // The processors of one group, as its mask.
-  KAFFINITY MaskOfGroup(WORD group) const {
-    KAFFINITY mask = 0;
-    for (unsigned bit = 0; bit < MAXIMUM_PROC_PER_GROUP; ++bit)
-      if (Has(group * MAXIMUM_PROC_PER_GROUP + bit)) mask |= KAFFINITY{1} << bit;
-    return mask;
-  }
-
- private:
-  struct Free {
-    void operator()(cpu_set_t* set) const { CPU_FREE(set); }
-  };
-  int processors_;
-  std::size_t size_;
-  std::unique_ptr<cpu_set_t, Free> set_;
-};
-
-// The size of the kernel's processor sets: sched_getaffinity fails with
-// EINVAL for a set smaller than the kernel's, so sets grow until it answers.
-// Found once for the process.
-int KernelSetProcessors() {
-  static const int processors = [] {
-    const long configured = sysconf(_SC_NPROCESSORS_CONF);
-    for (int n = static_cast<int>(std::clamp(configured, 64L, long{kMostProcessors})); n <= kMostProcessors; n *= 2) {
-      CpuSet set(n);
-      if (!set.Allocated()) return 0;
-      if (set.Read() == 0) return n;
-      if (errno != EINVAL) return 0;
-    }
-    return 0;
-  }();
-  return processors;
+// The processors of one group in a set, as the group's mask.
+KAFFINITY MaskOfGroup(const CpuSet& set, WORD group) {
+  KAFFINITY mask = 0;
+  for (unsigned bit = 0; bit < MAXIMUM_PROC_PER_GROUP; ++bit)
+    if (set.Has(group * MAXIMUM_PROC_PER_GROUP + bit)) mask |= KAFFINITY{1} << bit;
+  return mask;
 }
 
-// The processors the thread had before this layer first pinned it: Linux
-// keeps the processors per thread, and these are the process's as this
-// thread may use them. Pins inside pins give back the same whole set.
-std::optional<CpuSet>& Original() {
-  thread_local std::optional<CpuSet> original;
-  return original;
-}
-
-std::optional<CpuSet> ThreadSet() {
-  const int processors = KernelSetProcessors();
-  if (processors == 0) return std::nullopt;
-  CpuSet set(processors);
-  if (!set.Allocated() || set.Read() != 0) return std::nullopt;
-  return set;
-}
+// The thread's processors before this layer first pinned it: pins inside
+// pins give back the same whole set.
+std::optional<CpuSet>& Original() { return SetBeforePinning(); }
 
 const CpuSet& ProcessSetOr(const CpuSet& current) { return Original() ? *Original() : current; }
 
@@ -131,12 +65,12 @@ WORD GroupOf(const CpuSet& set) {
 GROUP_AFFINITY GroupAffinityOf(const CpuSet& set) {
   GROUP_AFFINITY affinity;
   affinity.Group = GroupOf(set);
-  affinity.Mask = set.MaskOfGroup(affinity.Group);
+  affinity.Mask = MaskOfGroup(set, affinity.Group);
   return affinity;
 }
 
 // The low 32 processors of a set, as a mask.
-DWORD_PTR LowMaskOf(const CpuSet& set) { return static_cast<DWORD_PTR>(set.MaskOfGroup(0) & 0xffff'ffffu); }
+DWORD_PTR LowMaskOf(const CpuSet& set) { return static_cast<DWORD_PTR>(MaskOfGroup(set, 0) & 0xffff'ffffu); }
 
 // The active processors, from the system's list; nothing where it cannot
 // be read or parsed.
@@ -158,7 +92,7 @@ std::optional<std::vector<unsigned>> OnlineProcessors() {
     if (!(in >> first)) return std::nullopt;
     last = first;
     if (in >> dash && (dash != '-' || !(in >> last) || last < first)) return std::nullopt;
-    if (last >= static_cast<unsigned>(kMostProcessors)) return std::nullopt;
+    if (last >= kMostOnline) return std::nullopt;
     for (unsigned cpu = first; cpu <= last; ++cpu) processors.push_back(cpu);
   }
   NoteSource("GetActiveProcessorCount", kOnlineList);
@@ -183,7 +117,7 @@ void CurrentProcessorNumberEx(PROCESSOR_NUMBER* processor) {
 }
 
 DWORD_PTR SetCallingThreadAffinityMask(DWORD_PTR mask) {
-  const std::optional<CpuSet> current = ThreadSet();
+  const std::optional<CpuSet> current = ThreadProcessorSet();
   if (!current) return FailWith(ERROR_INVALID_PARAMETER);
   const CpuSet& process = ProcessSetOr(*current);
   if (mask == 0) return FailWith(ERROR_INVALID_PARAMETER);
@@ -204,7 +138,7 @@ DWORD_PTR SetCallingThreadAffinityMask(DWORD_PTR mask) {
 }
 
 BOOL ProcessAffinityMask(DWORD_PTR* processMask, DWORD_PTR* systemMask) {
-  const std::optional<CpuSet> current = ThreadSet();
+  const std::optional<CpuSet> current = ThreadProcessorSet();
   if (!current) return FailWith(ERROR_INVALID_PARAMETER);
   *processMask = LowMaskOf(ProcessSetOr(*current));
   const long configured = sysconf(_SC_NPROCESSORS_CONF);
@@ -214,7 +148,7 @@ BOOL ProcessAffinityMask(DWORD_PTR* processMask, DWORD_PTR* systemMask) {
 
 BOOL SetCallingThreadGroupAffinity(const GROUP_AFFINITY& affinity, GROUP_AFFINITY* previous) {
   if (affinity.Mask == 0) return FailWith(ERROR_INVALID_PARAMETER);
-  const std::optional<CpuSet> current = ThreadSet();
+  const std::optional<CpuSet> current = ThreadProcessorSet();
   if (!current) return FailWith(ERROR_INVALID_PARAMETER);
   const CpuSet& process = ProcessSetOr(*current);
   CpuSet wanted(static_cast<int>(current->Processors()));
@@ -227,14 +161,14 @@ BOOL SetCallingThreadGroupAffinity(const GROUP_AFFINITY& affinity, GROUP_AFFINIT
   const GROUP_AFFINITY before = GroupAffinityOf(*current);
   // A Linux thread may span groups, a thread of the platform never does: the
   // group's part of the original set, given back, puts back all of it.
-  const bool whole = Original() && affinity.Mask == Original()->MaskOfGroup(affinity.Group);
+  const bool whole = Original() && affinity.Mask == MaskOfGroup(*Original(), affinity.Group);
   if (Apply(wanted, whole, *current) == 0) return 0;
   if (previous != nullptr) *previous = before;
   return 1;
 }
 
 BOOL CallingThreadGroupAffinity(GROUP_AFFINITY* affinity) {
-  const std::optional<CpuSet> current = ThreadSet();
+  const std::optional<CpuSet> current = ThreadProcessorSet();
   if (!current) return FailWith(ERROR_INVALID_PARAMETER);
   *affinity = GroupAffinityOf(*current);
   return 1;
@@ -260,7 +194,7 @@ WORD ActiveProcessorGroupCount() {
 }
 
 BOOL ProcessDefaultCpuSetMasks(GROUP_AFFINITY* masks, WORD count, WORD* required) {
-  const std::optional<CpuSet> current = ThreadSet();
+  const std::optional<CpuSet> current = ThreadProcessorSet();
   if (!current) return FailWith(ERROR_INVALID_PARAMETER);
   // Linux always keeps a set for the thread, so the process is given as
   // restricted to it, also where that is every processor.
@@ -270,21 +204,13 @@ BOOL ProcessDefaultCpuSetMasks(GROUP_AFFINITY* masks, WORD count, WORD* required
   for (unsigned group = 0; group < groupCount; ++group) {
     GROUP_AFFINITY affinity;
     affinity.Group = static_cast<WORD>(group);
-    affinity.Mask = process.MaskOfGroup(affinity.Group);
+    affinity.Mask = MaskOfGroup(process, affinity.Group);
     if (affinity.Mask != 0) groups.push_back(affinity);
   }
   *required = static_cast<WORD>(groups.size());
   if (count < groups.size() || (masks == nullptr && !groups.empty())) return FailWith(ERROR_INSUFFICIENT_BUFFER);
   std::copy(groups.begin(), groups.end(), masks);
   return 1;
-}
-
-std::optional<std::vector<unsigned>> ProcessorsBeforePinning() {
-  if (!Original()) return std::nullopt;
-  std::vector<unsigned> processors;
-  for (unsigned cpu = 0; cpu < Original()->Processors(); ++cpu)
-    if (Original()->Has(cpu)) processors.push_back(cpu);
-  return processors;
 }
 
 }  // namespace platform::host

@@ -4,9 +4,6 @@
 // pseudo-handle for the current thread means.
 #pragma once
 
-#include <optional>
-#include <vector>
-
 #include "platform/kernel.h"
 
 namespace platform::host {
@@ -20,11 +17,5 @@ BOOL CallingThreadGroupAffinity(GROUP_AFFINITY* affinity);
 DWORD ActiveProcessorCount(WORD group);
 WORD ActiveProcessorGroupCount();
 BOOL ProcessDefaultCpuSetMasks(GROUP_AFFINITY* masks, WORD count, WORD* required);
-
-// The processors the calling thread had before this layer first pinned it,
-// the process's as far as the thread may use them; nothing while it was
-// never pinned. Facts of the whole system read while the thread is pinned
-// take these, as the platform's do not change with a thread's pin.
-std::optional<std::vector<unsigned>> ProcessorsBeforePinning();
 
 }  // namespace platform::host

@@ -26,8 +26,8 @@
 
 #include "platform/host/printers/cups_source.h"
 #include "platform/host/printers/http_exchange.h"
-#include "platform/host/registry/fact_text.h"
-#include "platform/host/source_notes.h"
+#include "platform/host/facts/fact_text.h"
+#include "platform/host/facts/source_notes.h"
 
 namespace platform::host {
 namespace {

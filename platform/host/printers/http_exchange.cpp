@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "platform/encoding/ascii.h"
-#include "platform/host/socket_deadline.h"
+#include "platform/host/facts/socket_deadline.h"
 
 namespace platform::host {
 namespace {

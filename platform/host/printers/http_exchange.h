@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/socket_deadline.h"
+#include "platform/host/facts/socket_deadline.h"
 
 namespace platform::host {
 
