@@ -62,8 +62,7 @@ constexpr Extended kSteadyNanoseconds = 350'000.0L;
 // machine: a processor's first reading learns it, and a reading that runs
 // to the bound (the processor never reached its clock again, as when it is
 // throttled) replaces it, so that the next reading of a throttled processor
-// is short again. Forgotten when another machine
-// becomes current.
+// is short again. Forgotten when another machine becomes current.
 class ReachedClocks {
  public:
   std::optional<Extended> Of(DWORD processor) {

@@ -30,7 +30,8 @@ class ProcessorSet {
   static constexpr unsigned kMostProcessors = 512;
 
   ProcessorSet() = default;
-  ProcessorSet(std::uint64_t firstSixtyFour) : bits_(firstSixtyFour) {}  // NOLINT: a mask is a set
+  // Not explicit: a test writes a mask where a set is wanted.
+  ProcessorSet(std::uint64_t firstSixtyFour) : bits_(firstSixtyFour) {}
   // Processors `first` to `last`, both included.
   static ProcessorSet Range(unsigned first, unsigned last);
 
