@@ -1,5 +1,6 @@
 // Kernel services: process and thread priority, the processors a thread may
-// run on, sleeping and the high-resolution performance counter.
+// run on, a thread's processor time, sleeping and the high-resolution
+// performance counter.
 #pragma once
 
 #include <cstdint>
@@ -75,7 +76,8 @@ class KernelServices {
 
   // The same in processor groups, for any number of processors. A service
   // that does not implement them answers as a system with one group of one
-  // processor on which nothing can be pinned.
+  // processor on which nothing can be pinned, and does not tell the
+  // process's processors.
 
   // The processor the calling thread runs on now.
   virtual void GetCurrentProcessorNumberEx(PROCESSOR_NUMBER* processor) {
@@ -107,13 +109,27 @@ class KernelServices {
   // The processors the process is restricted to, one GROUP_AFFINITY for each
   // group it may use. `*required` tells how many there are, 0 for a process
   // with no restriction (it may use every active processor). Fails with
-  // ERROR_INSUFFICIENT_BUFFER, `*required` set, where `count` is too small.
+  // ERROR_INSUFFICIENT_BUFFER, `*required` set, where `count` is too small;
+  // a service that does not implement it fails and tells nothing.
   virtual BOOL GetProcessDefaultCpuSetMasks(HANDLE process, GROUP_AFFINITY* masks, WORD count, WORD* required) {
     (void)process;
     (void)masks;
     (void)count;
     *required = 0;
-    return 1;
+    return 0;
+  }
+  // The thread's times in 100-nanosecond units: when it was created and
+  // ended, and the processor time it has had in the kernel and in user
+  // mode. Only the calling thread's own handle is asked for here. A service
+  // that does not implement it fails (returns 0) and fills nothing.
+  virtual BOOL GetThreadTimes(HANDLE thread, FILETIME* creationTime, FILETIME* exitTime, FILETIME* kernelTime,
+                              FILETIME* userTime) {
+    (void)thread;
+    (void)creationTime;
+    (void)exitTime;
+    (void)kernelTime;
+    (void)userTime;
+    return 0;
   }
 
   virtual void Sleep(DWORD milliseconds) = 0;
@@ -157,6 +173,10 @@ inline DWORD GetActiveProcessorCount(WORD group) { return Kernel().GetActiveProc
 inline WORD GetActiveProcessorGroupCount() { return Kernel().GetActiveProcessorGroupCount(); }
 inline BOOL GetProcessDefaultCpuSetMasks(HANDLE process, GROUP_AFFINITY* masks, WORD count, WORD* required) {
   return Kernel().GetProcessDefaultCpuSetMasks(process, masks, count, required);
+}
+inline BOOL GetThreadTimes(HANDLE thread, FILETIME* creationTime, FILETIME* exitTime, FILETIME* kernelTime,
+                           FILETIME* userTime) {
+  return Kernel().GetThreadTimes(thread, creationTime, exitTime, kernelTime, userTime);
 }
 inline void Sleep(DWORD milliseconds) { Kernel().Sleep(milliseconds); }
 inline BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {

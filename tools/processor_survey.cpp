@@ -11,10 +11,6 @@ namespace {
 
 using namespace platform;
 
-// Tries of the process's set, should it change between asking its size and
-// reading it.
-constexpr int kSetReads = 3;
-
 unsigned NumberOf(const PROCESSOR_NUMBER& processor) {
   return unsigned{processor.Group} * MAXIMUM_PROC_PER_GROUP + processor.Number;
 }
@@ -31,38 +27,6 @@ std::string PinRefusal(DWORD error) {
   if (error == ERROR_ACCESS_DENIED) return "the system refuses to pin a thread to it" + code;
   if (error == ERROR_INVALID_PARAMETER) return "it cannot be pinned to: offline, or no longer the process's" + code;
   return "pinning a thread to it failed" + code;
-}
-
-// The process's default set, one GROUP_AFFINITY a group; none where the
-// process has no default set, or it cannot be read.
-std::vector<GROUP_AFFINITY> DefaultSet() {
-  std::vector<GROUP_AFFINITY> masks;
-  for (int attempt = 0; attempt < kSetReads; ++attempt) {
-    WORD required = 0;
-    if (GetProcessDefaultCpuSetMasks(GetCurrentProcess(), masks.data(), static_cast<WORD>(masks.size()), &required) !=
-        0) {
-      masks.resize(required);
-      return masks;
-    }
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return {};
-    masks.resize(required);
-  }
-  return {};
-}
-
-// Every active processor of every group, for a process without a default
-// set; a group's active processors are numbered from 0.
-std::vector<GROUP_AFFINITY> ActiveProcessors() {
-  std::vector<GROUP_AFFINITY> groups;
-  const WORD count = GetActiveProcessorGroupCount();
-  for (WORD group = 0; group < count; ++group) {
-    const DWORD active = std::min(GetActiveProcessorCount(group), MAXIMUM_PROC_PER_GROUP);
-    GROUP_AFFINITY affinity;
-    affinity.Group = group;
-    affinity.Mask = active == MAXIMUM_PROC_PER_GROUP ? ~KAFFINITY{0} : (KAFFINITY{1} << active) - 1;
-    if (affinity.Mask != 0) groups.push_back(affinity);
-  }
-  return groups;
 }
 
 // Pins the calling thread to `cpu`, tells `pinned` it has tried, measures
@@ -84,10 +48,17 @@ CoreClockReading MeasureOn(unsigned cpu, const std::function<void()>& pinned = [
   GetCurrentProcessorNumberEx(&running);
   if (NumberOf(running) != cpu) {
     reading.unmeasured = "a thread pinned to it ran on processor " + std::to_string(NumberOf(running));
-  } else if (const sysinfo::Extended megahertz = sysinfo::TBriselSysInfo::MeasureCoreClockMHz(); megahertz > 0) {
-    reading.megahertz = static_cast<double>(megahertz);
   } else {
-    reading.unmeasured = "the chain of additions could not be run or timed on it";
+    const sysinfo::TCoreClockReading clock = sysinfo::TBriselSysInfo::ReadCoreClock();
+    const bool measured = clock.State == sysinfo::TCoreClockState::Settled ||
+                          clock.State == sysinfo::TCoreClockState::Rising;
+    if (measured && clock.MHz > 0) {
+      reading.megahertz = static_cast<double>(clock.MHz);
+    } else if (clock.State == sysinfo::TCoreClockState::NotMeasurableNow) {
+      reading.unmeasured = "every timed stretch lost the processor to other work: not measurable now";
+    } else {
+      reading.unmeasured = "the chain of additions could not be run or timed on it";
+    }
   }
   SetThreadGroupAffinity(thread, &previous, nullptr);
   return reading;
@@ -96,15 +67,8 @@ CoreClockReading MeasureOn(unsigned cpu, const std::function<void()>& pinned = [
 }  // namespace
 
 std::vector<unsigned> ProcessProcessors() {
-  std::vector<GROUP_AFFINITY> groups = DefaultSet();
-  if (groups.empty()) groups = ActiveProcessors();
-  std::vector<unsigned> cpus;
-  for (const GROUP_AFFINITY& group : groups)
-    for (unsigned bit = 0; bit < MAXIMUM_PROC_PER_GROUP; ++bit)
-      if ((group.Mask & (KAFFINITY{1} << bit)) != 0) cpus.push_back(unsigned{group.Group} * MAXIMUM_PROC_PER_GROUP + bit);
-  std::sort(cpus.begin(), cpus.end());
-  cpus.erase(std::unique(cpus.begin(), cpus.end()), cpus.end());
-  return cpus;
+  const std::vector<DWORD> processors = sysinfo::TBriselSysInfo::ProcessProcessors();
+  return std::vector<unsigned>(processors.begin(), processors.end());
 }
 
 std::vector<CoreClockReading> MeasureInTurn(const std::vector<unsigned>& cpus) {

@@ -93,7 +93,7 @@ bool FakeKernel::Migrate(DWORD processor) {
 
 FakeKernel::ThreadState FakeKernel::Caller() {
   const std::thread::id self = std::this_thread::get_id();
-  if (self == first_) return ThreadState{nowNanoseconds, currentProcessor, threadAffinityMask};
+  if (self == first_) return ThreadState{nowNanoseconds, threadNanoseconds, currentProcessor, threadAffinityMask};
   auto found = others_.find(self);
   if (found == others_.end()) {
     // A new thread may run on every processor of the process, as on the
@@ -104,7 +104,8 @@ FakeKernel::ThreadState FakeKernel::Caller() {
     thread.currentProcessor = processAffinityMask.Empty() ? 0 : processAffinityMask.Lowest();
     found = others_.emplace(self, thread).first;
   }
-  return ThreadState{found->second.nowNanoseconds, found->second.currentProcessor, found->second.affinity};
+  return ThreadState{found->second.nowNanoseconds, found->second.threadNanoseconds, found->second.currentProcessor,
+                     found->second.affinity};
 }
 
 std::int64_t FakeKernel::OtherThreadsLatestNanoseconds() const {
@@ -265,6 +266,19 @@ BOOL FakeKernel::GetProcessDefaultCpuSetMasks(HANDLE process, GROUP_AFFINITY* ma
   return 1;
 }
 
+BOOL FakeKernel::GetThreadTimes(HANDLE thread, FILETIME* creationTime, FILETIME* exitTime, FILETIME* kernelTime,
+                                FILETIME* userTime) {
+  const auto lock = Hold();
+  if (thread != kThread || refuseThreadTimes) return Fail(ERROR_INVALID_HANDLE);
+  // Created when the machine started; running still, so no exit time.
+  *creationTime = {0, 0};
+  *exitTime = {0, 0};
+  *kernelTime = {0, 0};
+  const auto intervals = static_cast<std::uint64_t>(Caller().threadNanoseconds / 100);
+  *userTime = {static_cast<DWORD>(intervals & 0xFFFF'FFFFu), static_cast<DWORD>(intervals >> 32)};
+  return 1;
+}
+
 void FakeKernel::Sleep(DWORD milliseconds) {
   const auto lock = Hold();
   calls.push_back("Sleep(" + std::to_string(milliseconds) + ")");
@@ -285,8 +299,10 @@ BOOL FakeKernel::QueryPerformanceCounter(LARGE_INTEGER* count) {
     count->QuadPart = 0;
     return 0;
   }
-  std::int64_t& now = Caller().nowNanoseconds;
+  const ThreadState caller = Caller();
+  std::int64_t& now = caller.nowNanoseconds;
   now += counterReadNanoseconds;
+  caller.threadNanoseconds += counterReadNanoseconds;
   // Whole ticks elapsed, split at whole seconds so long spans cannot overflow.
   constexpr std::int64_t kPerSecond = 1'000'000'000;
   count->QuadPart = now / kPerSecond * counterFrequency + now % kPerSecond * counterFrequency / kPerSecond;

@@ -3,9 +3,9 @@
 //
 // Threads: the thread that made the kernel is the one the public fields
 // describe. Any other thread that calls it gets a processor, a set of
-// processors and a virtual clock of its own, as threads on other processors
-// run at the same time: its clock starts at the first thread's time of its
-// first call and only its own calls advance it. Every call holds the
+// processors, a virtual clock and a processor time of its own, as threads on
+// other processors run at the same time: its clock starts at the first
+// thread's time of its first call and only its own calls advance it. Every call holds the
 // kernel's lock.
 #pragma once
 
@@ -56,6 +56,12 @@ class FakeKernel final : public KernelServices {
  public:
   // Virtual time since the fake machine started, in nanoseconds.
   std::int64_t nowNanoseconds = 0;
+  // Of that, the processor time the thread has had: what it ran of the
+  // processor's chains and the counter's busy waits, not what it slept or
+  // lost to preemption. All of it counts as user time.
+  std::int64_t threadNanoseconds = 0;
+  // When set, GetThreadTimes fails, as on a system that does not tell.
+  bool refuseThreadTimes = false;
 
   // Ticks per second of the high-resolution counter; 0 means the system has none.
   std::int64_t counterFrequency = 10'000'000;
@@ -101,6 +107,7 @@ class FakeKernel final : public KernelServices {
   // fields for the thread that made the kernel. With the lock held.
   struct ThreadState {
     std::int64_t& nowNanoseconds;
+    std::int64_t& threadNanoseconds;
     DWORD& currentProcessor;
     ProcessorSet& affinity;
   };
@@ -137,6 +144,8 @@ class FakeKernel final : public KernelServices {
   DWORD GetActiveProcessorCount(WORD group) override;
   WORD GetActiveProcessorGroupCount() override;
   BOOL GetProcessDefaultCpuSetMasks(HANDLE process, GROUP_AFFINITY* masks, WORD count, WORD* required) override;
+  BOOL GetThreadTimes(HANDLE thread, FILETIME* creationTime, FILETIME* exitTime, FILETIME* kernelTime,
+                      FILETIME* userTime) override;
   void Sleep(DWORD milliseconds) override;
   BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) override;
   BOOL QueryPerformanceCounter(LARGE_INTEGER* count) override;
@@ -145,6 +154,7 @@ class FakeKernel final : public KernelServices {
  private:
   struct OtherThread {
     std::int64_t nowNanoseconds = 0;
+    std::int64_t threadNanoseconds = 0;
     DWORD currentProcessor = 0;
     ProcessorSet affinity;
     DWORD lastError = ERROR_SUCCESS;

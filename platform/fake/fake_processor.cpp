@@ -44,6 +44,8 @@ long double FakeProcessor::SourcedChain(DWORD additions) {
   for (int step = 0; step < 8 && cycles / nanoseconds != sourcedMHz_; ++step) {
     nanoseconds = std::nextafter(nanoseconds, cycles / nanoseconds > sourcedMHz_ ? HUGE_VALL : 0.0L);
   }
+  // The virtual clock stands still, but the thread ran the chain.
+  clock_.Caller().threadNanoseconds += std::llroundl(nanoseconds);
   return nanoseconds;
 }
 
@@ -79,6 +81,9 @@ long double FakeProcessor::TimeAdditionChain(DWORD additions) {
       }
     }
   }
+  // The thread runs the chain's cycles; time lost to preemption passes on
+  // the clock without it.
+  caller.threadNanoseconds += std::llroundl(elapsed);
   if (preemption) elapsed += static_cast<long double>(preemption(chain));
   caller.nowNanoseconds += std::llroundl(elapsed);
   return elapsed;

@@ -14,7 +14,7 @@
 #include "platform/host/printers/http_exchange.h"
 #include "platform/machine.h"
 #include "platform/spooler.h"
-#include "tests/unit/recorded_sources.h"
+#include "tests/recorded/recorded_sources.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "platform/host/kernel/affinity_host.h"
 #include "platform/host/kernel/last_error.h"
 #include "platform/host/kernel/priority_model.h"
+#include "platform/host/kernel/thread_times.h"
 #include "platform/host/kernel/wake_lateness.h"
 #include "platform/host/facts/source_notes.h"
 
@@ -220,6 +221,16 @@ class HostKernelServices final : public KernelServices {
   BOOL GetProcessDefaultCpuSetMasks(HANDLE process, GROUP_AFFINITY* masks, WORD count, WORD* required) override {
     if (process != kCurrentProcess || required == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
     return host::ProcessDefaultCpuSetMasks(masks, count, required);
+  }
+
+  BOOL GetThreadTimes(HANDLE thread, FILETIME* creationTime, FILETIME* exitTime, FILETIME* kernelTime,
+                      FILETIME* userTime) override {
+    if (thread != kCurrentThread) return FailWith(ERROR_INVALID_HANDLE);
+    if (creationTime == nullptr || exitTime == nullptr || kernelTime == nullptr || userTime == nullptr)
+      return FailWith(ERROR_INVALID_PARAMETER);
+    if (!host::CallingThreadTimes(*creationTime, *exitTime, *kernelTime, *userTime))
+      return FailWith(ERROR_INVALID_PARAMETER);
+    return 1;
   }
 
   void Sleep(DWORD milliseconds) override {
