@@ -45,9 +45,11 @@ BOOL FailSetting() { return FailWith(errno == EPERM ? ERROR_ACCESS_DENIED : ERRO
 // Where `wanted` is the original's own (as given back after a pin), the
 // whole original is put back, also its processors that the caller's shape
 // cannot name.
+// A set already in force is not put in force again: a pin inside a pin, and
+// giving it back, cost no call.
 BOOL Apply(const CpuSet& wanted, bool wholeOriginal, const CpuSet& current) {
-  if (wholeOriginal) return Original()->Apply() == 0 ? 1 : FailSetting();
-  if (wanted.Apply() != 0) return FailSetting();
+  if (wholeOriginal) return *Original() == current || Original()->Apply() == 0 ? 1 : FailSetting();
+  if (!(wanted == current) && wanted.Apply() != 0) return FailSetting();
   if (!Original()) Original().emplace(current);
   return 1;
 }
