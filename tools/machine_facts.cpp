@@ -19,19 +19,14 @@ bool HasAnyFigure(const ProcessorClockFacts& p) {
 
 }  // namespace
 
-MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component) {
-  return CollectMachineFacts(component, platform::host::SourceRoot());
-}
-
-MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const platform::host::SourceRoot& root) {
-  return CollectMachineFacts(component, MeasureInTurn(ProcessProcessors()), root);
-}
-
-MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const std::vector<CoreClockReading>& clocks) {
-  return CollectMachineFacts(component, clocks, platform::host::SourceRoot());
+MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component,
+                                 const platform::host::RenderedFacts& rendered,
+                                 const platform::host::SourceRoot& root) {
+  return CollectMachineFacts(component, MeasureInTurn(ProcessProcessors()), rendered, root);
 }
 
 MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const std::vector<CoreClockReading>& clocks,
+                                 const platform::host::RenderedFacts& rendered,
                                  const platform::host::SourceRoot& root) {
   MachineFacts facts;
   // The counter's facts only where there is a counter; its rate is what the
@@ -46,28 +41,23 @@ MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const
     processors[clock.cpu].coreClockMHz = clock.megahertz;
     processors[clock.cpu].coreClockUnmeasured = clock.unmeasured;
   }
-  for (const platform::host::ProcessorFrequency& kernel : platform::host::ReadProcessorFrequencies(root)) {
+  for (const platform::host::ProcessorClocks& kernel : platform::host::ReadProcessorClocks(root)) {
     ProcessorClockFacts& p = processors[kernel.cpu];
-    p.kernelCurrentKHz = kernel.currentKHz;
-    p.kernelMinimumKHz = kernel.minimumKHz;
-    p.kernelMaximumKHz = kernel.maximumKHz;
-    p.kernelBaseKHz = kernel.baseKHz;
-    p.governor = kernel.governor;
-    p.kernelDriver = kernel.driver;
-    p.coreThrottleEvents = kernel.coreThrottleCount;
-    p.packageThrottleEvents = kernel.packageThrottleCount;
+    p.kernelCurrentKHz = kernel.currentKHz.value;
+    p.kernelMinimumKHz = kernel.minimumKHz.value;
+    p.kernelMaximumKHz = kernel.maximumKHz.value;
+    p.kernelBaseKHz = kernel.baseKHz.value;
+    p.governor = kernel.governor.value;
+    p.kernelDriver = kernel.driver.value;
+    p.coreThrottleEvents = kernel.coreThrottleCount.value;
+    p.packageThrottleEvents = kernel.packageThrottleCount.value;
   }
   for (auto& [cpu, p] : processors) {
     p.cpu = cpu;
     if (HasAnyFigure(p)) facts.processors.push_back(p);
   }
 
-  MEMORYSTATUSEX status{};
-  status.dwLength = sizeof status;
-  if (GlobalMemoryStatusEx(&status) != 0) {
-    facts.memory = MemoryFacts{status.ullTotalPhys,     status.ullAvailPhys,    status.ullTotalPageFile,
-                               status.ullAvailPageFile, status.ullTotalVirtual, status.ullAvailVirtual};
-  }
+  facts.memory = rendered.memory;
   return facts;
 }
 

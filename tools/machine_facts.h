@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/facts/memory_facts.h"
+#include "platform/host/facts/rendered_facts.h"
+#include "platform/host/facts/source_root.h"
 #include "tools/processor_survey.h"
 
 namespace sysinfo {
 class TBriselSysInfo;
 }
 
-namespace platform::host {
-class SourceRoot;
-}
 
 namespace report {
 
@@ -45,34 +45,29 @@ struct ProcessorClockFacts {
   std::optional<std::string> kernelDriver;
 };
 
-// Memory in bytes, with no 32-bit limit.
-struct MemoryFacts {
-  std::uint64_t totalPhysical = 0;
-  std::uint64_t availablePhysical = 0;
-  std::uint64_t totalPageFile = 0;
-  std::uint64_t availablePageFile = 0;
-  std::uint64_t totalVirtual = 0;
-  std::uint64_t availableVirtual = 0;
-};
-
 struct MachineFacts {
   // The time-stamp counter's rate in Hz, from the component's calibration.
   std::optional<double> counterRateHz;
   // Whether the counter runs at a constant rate, whatever the cores' clock.
   std::optional<bool> counterConstantRate;
   std::vector<ProcessorClockFacts> processors;  // in the kernel's order
-  std::optional<MemoryFacts> memory;
+  // Memory in bytes, with no 32-bit limit, as the snapshot's memory status
+  // was rendered from it; a figure without a source is missing.
+  std::optional<platform::host::MemoryFacts> memory;
 };
 
-// Gathers the facts on this machine, measuring the core clock of every
+// Gathers the facts of the machine the component took its snapshot on, with
+// what its host services rendered for it, measuring the core clock of every
 // processor the process may run on in turn, under half a millisecond each.
-MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component);
-// The same, with the kernel's figures read below `root` (a recorded tree).
-MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const platform::host::SourceRoot& root);
+// The kernel's clock figures are read below `root` (a recorded tree, or this
+// machine).
+MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component,
+                                 const platform::host::RenderedFacts& rendered,
+                                 const platform::host::SourceRoot& root = platform::host::SourceRoot());
 // The same with core clocks measured already, as by a ProcessorSurvey while
 // the component calibrated.
-MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const std::vector<CoreClockReading>& clocks);
 MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const std::vector<CoreClockReading>& clocks,
-                                 const platform::host::SourceRoot& root);
+                                 const platform::host::RenderedFacts& rendered,
+                                 const platform::host::SourceRoot& root = platform::host::SourceRoot());
 
 }  // namespace report

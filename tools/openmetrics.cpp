@@ -257,19 +257,20 @@ std::string OpenMetricsReport(const sysinfo::TBriselSysInfo& component, const Ma
 
   std::vector<Family> memory;
   if (facts.memory) {
-    const MemoryFacts& m = *facts.memory;
-    const std::tuple<std::string_view, std::string_view, std::uint64_t> figures[] = {
-        {"velmar_memory_physical_total_bytes", "Physical memory in all.", m.totalPhysical},
-        {"velmar_memory_physical_available_bytes", "Physical memory available.", m.availablePhysical},
-        {"velmar_memory_page_file_total_bytes", "Memory that may be committed in all.", m.totalPageFile},
-        {"velmar_memory_page_file_available_bytes", "Memory that may still be committed.", m.availablePageFile},
-        {"velmar_memory_virtual_total_bytes", "The process's user address space.", m.totalVirtual},
+    const platform::host::MemoryFacts& m = *facts.memory;
+    const std::tuple<std::string_view, std::string_view, std::optional<std::uint64_t>> figures[] = {
+        {"velmar_memory_physical_total_bytes", "Physical memory in all.", m.totalPhysical.value},
+        {"velmar_memory_physical_available_bytes", "Physical memory available.", m.availablePhysical.value},
+        {"velmar_memory_page_file_total_bytes", "Memory that may be committed in all.", m.totalPageFile.value},
+        {"velmar_memory_page_file_available_bytes", "Memory that may still be committed.", m.availablePageFile.value},
+        {"velmar_memory_virtual_total_bytes", "The process's user address space.", m.totalVirtual.value},
         {"velmar_memory_virtual_available_bytes", "The process's user address space not yet reserved.",
-         m.availableVirtual},
+         m.availableVirtual.value},
     };
+    // A figure without a source leaves its family without samples.
     for (const auto& [name, help, bytes] : figures) {
       memory.push_back({name, "gauge", help, {}});
-      memory.back().Add({}, std::optional<std::uint64_t>(bytes));
+      memory.back().Add({}, bytes);
     }
   }
 

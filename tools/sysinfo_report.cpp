@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/machine/rooted_host_machine.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "tools/machine_facts.h"
 #include "tools/machine_facts_format.h"
@@ -113,9 +114,6 @@ int main(int argc, char** argv) {
   if (options.help) return Print(kUsage);
   if (options.version) return Print(std::string(kProgram) + " " + VELMAR_VERSION + "\n");
 
-  // The host notes where each answer comes from only when asked to, and
-  // from before the snapshot on.
-  if (options.sources) platform::host::StartNotingSources();
   // The core clocks of the other processors are measured while the
   // component's construction busy-waits its one-second calibration on this
   // one; this one's last.
@@ -126,20 +124,23 @@ int main(int argc, char** argv) {
       options.hideIdentifying ? report::Privacy::kHideIdentifying : report::Privacy::kShowAll;
   std::string text;
   if (options.sources) {
-    const auto notes = platform::host::SourceNotes();
-    const auto sources = report::ExplainSources(component, notes, privacy);
-    auto failures = report::HostFailures(notes);
+    const platform::host::RenderedFacts rendered = platform::host::HostRenderedFacts();
+    const auto sources = report::ExplainSources(component, rendered, privacy);
+    auto failures = report::HostFailures(rendered);
     for (const report::CoreClockReading& clock : clocks)
       if (clock.unmeasured) failures.push_back("cpu" + std::to_string(clock.cpu) + " core clock: " + *clock.unmeasured);
     text = options.json ? report::JsonSources(sources, failures) : report::PlainSources(sources, failures);
   } else if (options.openMetrics) {
-    text = report::OpenMetricsReport(component, report::CollectMachineFacts(component, clocks), privacy);
+    text = report::OpenMetricsReport(
+        component, report::CollectMachineFacts(component, clocks, platform::host::HostRenderedFacts()), privacy);
   } else {
     std::vector<std::string> secrets;
     const auto properties = report::ReadProperties(component, privacy, &secrets);
     const std::string published = options.json ? report::JsonReport(properties) : report::PlainReport(properties);
     // The facts beyond the published properties, apart from them.
-    text = report::WithFacts(published, options.json, report::CollectMachineFacts(component, clocks), privacy, secrets);
+    text = report::WithFacts(published, options.json,
+                             report::CollectMachineFacts(component, clocks, platform::host::HostRenderedFacts()),
+                             privacy, secrets);
   }
   if (options.output == nullptr) return Print(text);
   std::string error;

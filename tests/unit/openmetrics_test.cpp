@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/memory_facts_sample.h"
 #include "tests/unit/snapshot_fixture.h"
 #include "tests/unit/temporary_tree.h"
 #include "tools/openmetrics.h"
@@ -139,14 +140,8 @@ report::MachineFacts TwoProcessors() {
   second.cpu = 3;
   second.coreClockMHz = 800.25;
   facts.processors = {first, second};
-  facts.memory = report::MemoryFacts{
-      .totalPhysical = 25'231'433'728,
-      .availablePhysical = 18'000'000'001,
-      .totalPageFile = 26'305'175'552,
-      .availablePageFile = 19'073'741'825,
-      .totalVirtual = 140'737'488'224'256,
-      .availableVirtual = 140'737'000'000'000,
-  };
+  facts.memory = velmar::testing::KnownMemory(25'231'433'728, 18'000'000'001, 26'305'175'552, 19'073'741'825,
+                                              140'737'488'224'256, 140'737'000'000'000);
   return facts;
 }
 
@@ -251,6 +246,16 @@ TEST_F(OpenMetricsTest, MissingFiguresLeaveTheirFamiliesOut) {
   EXPECT_EQ(text.find("velmar_cpu_"), std::string::npos);
   EXPECT_EQ(text.find("velmar_memory_"), std::string::npos);
   EXPECT_EQ(text.find("velmar_tsc_"), std::string::npos);
+}
+
+TEST_F(OpenMetricsTest, AMemoryFigureWithoutASourceLeavesOnlyItsFamilyOut) {
+  report::MachineFacts facts;
+  facts.memory = velmar::testing::KnownMemory(1, 2, 3, 4, 5, 6);
+  facts.memory->availableVirtual = platform::host::Fact<std::uint64_t>::Missing("/proc/self/status is missing");
+  const std::string text = report::OpenMetricsReport(Component(), facts);
+  Parse(text);
+  EXPECT_NE(text.find("\nvelmar_memory_virtual_total_bytes 5\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("velmar_memory_virtual_available_bytes"), std::string::npos);
 }
 
 TEST_F(OpenMetricsTest, NonFiniteFiguresAreLeftOut) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/facts/rendered_facts.h"
 #include "platform/host/facts/source_root.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "tests/unit/nominal_counter_machine.h"
@@ -82,7 +83,7 @@ TEST(ProcessorSurvey, ProcessAllowedOnlyProcessors32To63GetsThose32) {
   // And the report's facts hold those 32 and no others.
   sysinfo::TBriselSysInfo component(nullptr);
   const report::MachineFacts facts = report::CollectMachineFacts(
-      component, platform::host::SourceRoot(std::string(VELMAR_FIXTURES) + "/cpufreq/no-sysfs"));
+      component, platform::host::RenderedFacts{}, platform::host::SourceRoot(std::string(VELMAR_FIXTURES) + "/cpufreq/no-sysfs"));
   ASSERT_EQ(facts.processors.size(), 32u);
   EXPECT_EQ(facts.processors.front().cpu, 32u);
   EXPECT_EQ(facts.processors.back().cpu, 63u);
@@ -164,8 +165,9 @@ TEST(ProcessorSurvey, ProcessorThatCannotBeMeasuredIsNamedWithItsReason) {
   }
 
   sysinfo::TBriselSysInfo component(nullptr);
-  const report::MachineFacts facts = report::CollectMachineFacts(
-      component, readings, platform::host::SourceRoot(std::string(VELMAR_FIXTURES) + "/cpufreq/no-sysfs"));
+  const report::MachineFacts facts =
+      report::CollectMachineFacts(component, readings, platform::host::RenderedFacts{},
+                                  platform::host::SourceRoot(std::string(VELMAR_FIXTURES) + "/cpufreq/no-sysfs"));
   const std::string plain = report::PlainFacts(facts, report::Privacy::kShowAll, {});
   EXPECT_NE(plain.find("\ncpu5CoreClockUnmeasured: the system refuses to pin a thread to it (error 5)\n"),
             std::string::npos)

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/host/facts/processor_sets.h"
-#include "platform/host/facts/source_notes.h"
+#include "platform/host/facts/failure_log.h"
 #include "platform/host/kernel/last_error.h"
 
 namespace platform::host {
@@ -80,7 +80,7 @@ std::optional<std::vector<unsigned>> OnlineProcessors() {
   std::ifstream file(kOnlineList);
   std::string list;
   if (!file || !std::getline(file, list)) {
-    NoteMissing("GetActiveProcessorCount", std::string(kOnlineList) + " cannot be read");
+    ThisMachineFailures().Add("GetActiveProcessorCount", std::string(kOnlineList) + " cannot be read");
     return std::nullopt;
   }
   std::vector<unsigned> processors;
@@ -97,7 +97,6 @@ std::optional<std::vector<unsigned>> OnlineProcessors() {
     if (last >= kMostOnline) return std::nullopt;
     for (unsigned cpu = first; cpu <= last; ++cpu) processors.push_back(cpu);
   }
-  NoteSource("GetActiveProcessorCount", kOnlineList);
   return processors;
 }
 

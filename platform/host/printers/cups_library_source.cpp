@@ -27,7 +27,6 @@
 #include "platform/host/printers/cups_source.h"
 #include "platform/host/printers/http_exchange.h"
 #include "platform/host/facts/fact_text.h"
-#include "platform/host/facts/source_notes.h"
 
 namespace platform::host {
 namespace {
@@ -191,13 +190,14 @@ class LibraryCups final : public CupsSource {
   CupsAnswer Ask() const override {
     CupsAnswer answer;
     if (!UsableClientSettings()) {
-      NoteMissing("CUPS server", "the CUPS client settings (client.conf, lpoptions, CUPS_SERVER) name no usable file or socket");
+      answer.server = Fact<std::string>::Missing(
+          "the CUPS client settings (client.conf, lpoptions, CUPS_SERVER) name no usable file or socket");
       return answer;
     }
     // Which server is asked, for the report of sources; only once the
     // settings it is read from are known to be files.
     const std::string server = cupsServer();
-    NoteSource("CUPS server", server.starts_with('/') ? server : server + ":" + std::to_string(ippPort()));
+    answer.server = Fact<std::string>::Found(server, server.starts_with('/') ? server : server + ":" + std::to_string(ippPort()));
     cupsSetPasswordCB2(NoPassword, nullptr);
     const auto deadline = ExchangeClock::now() + std::chrono::milliseconds(kQueryMilliseconds);
     const auto response = PrinterList(deadline);
