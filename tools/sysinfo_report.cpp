@@ -15,6 +15,7 @@
 #include "tools/openmetrics.h"
 #include "tools/processor_survey.h"
 #include "tools/report_format.h"
+#include "tools/report_output.h"
 #include "tools/sources_report.h"
 
 namespace {
@@ -34,7 +35,8 @@ constexpr const char* kUsage =
     "               machine or why it is empty, instead of the facts\n"
     "  --output FILE  write to FILE (a new file put in place in one step,\n"
     "               as node exporter's textfile collector needs) instead\n"
-    "               of standard output\n"
+    "               of standard output; a character device or FIFO is\n"
+    "               written through, other devices and sockets refused\n"
     "  --private    hide what identifies the machine and its user (names,\n"
     "               address, registration, serials, volume label) behind\n"
     "               \"<private>\", for reports that others will read\n"
@@ -144,7 +146,8 @@ int main(int argc, char** argv) {
   }
   if (options.output == nullptr) return Print(text);
   std::string error;
-  if (report::WriteFileAtomically(options.output, text, error)) return 0;
+  const report::OutputResult result = report::WriteOutput(options.output, text, error);
+  if (result == report::OutputResult::kWritten) return 0;
   std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-  return 1;
+  return result == report::OutputResult::kRefused ? 2 : 1;
 }

@@ -19,11 +19,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "platform/host/facts/library_deadline.h"
+#include "platform/host/facts/user_account.h"
 #include "platform/host/printers/cups_source.h"
 #include "platform/host/printers/http_exchange.h"
 #include "platform/host/facts/fact_text.h"
@@ -185,36 +188,58 @@ std::string DefaultDestination(const ExchangeClock::time_point& deadline) {
   return name;
 }
 
-class LibraryCups final : public CupsSource {
- public:
-  CupsAnswer Ask() const override {
-    CupsAnswer answer;
-    if (!UsableClientSettings()) {
-      answer.server = Fact<std::string>::Missing(
-          "the CUPS client settings (client.conf, lpoptions, CUPS_SERVER) name no usable file or socket");
-      return answer;
-    }
-    // Which server is asked, for the report of sources; only once the
-    // settings it is read from are known to be files.
-    const std::string server = cupsServer();
-    answer.server = Fact<std::string>::Found(server, server.starts_with('/') ? server : server + ":" + std::to_string(ippPort()));
-    cupsSetPasswordCB2(NoPassword, nullptr);
-    const auto deadline = ExchangeClock::now() + std::chrono::milliseconds(kQueryMilliseconds);
-    const auto response = PrinterList(deadline);
-    if (!response) return answer;
-    const ipp_status_t status = ippGetStatusCode(response.get());
-    // "Not found" is a server without queues; any other error is no answer.
-    if (status == IPP_STATUS_ERROR_NOT_FOUND) {
-      answer.reached = true;
-      return answer;
-    }
-    if (status > IPP_STATUS_OK_EVENTS_COMPLETE) return answer;
-    answer.reached = true;
-    answer.queues = QueuesOf(response.get());
-    // Without queues there is no printer for a default to name.
-    if (!answer.queues.empty()) answer.defaultQueue = DefaultDestination(deadline);
+// The whole query, on the thread that asks it: libcups keeps its settings
+// per thread.
+CupsAnswer AskServer() {
+  CupsAnswer answer;
+  if (!UsableClientSettings()) {
+    answer.server = Fact<std::string>::Missing(
+        "the CUPS client settings (client.conf, lpoptions, CUPS_SERVER) name no usable file or socket");
     return answer;
   }
+  // Which server is asked, for the report of sources; only once the
+  // settings it is read from are known to be files.
+  const std::string server = cupsServer();
+  answer.server = Fact<std::string>::Found(server, server.starts_with('/') ? server : server + ":" + std::to_string(ippPort()));
+  cupsSetPasswordCB2(NoPassword, nullptr);
+  const auto deadline = ExchangeClock::now() + std::chrono::milliseconds(kQueryMilliseconds);
+  const auto response = PrinterList(deadline);
+  if (!response) return answer;
+  const ipp_status_t status = ippGetStatusCode(response.get());
+  // "Not found" is a server without queues; any other error is no answer.
+  if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+    answer.reached = true;
+    return answer;
+  }
+  if (status > IPP_STATUS_OK_EVENTS_COMPLETE) return answer;
+  answer.reached = true;
+  answer.queues = QueuesOf(response.get());
+  // Without queues there is no printer for a default to name.
+  if (!answer.queues.empty()) answer.defaultQueue = DefaultDestination(deadline);
+  return answer;
+}
+
+class LibraryCups final : public CupsSource {
+ public:
+  // libcups reads the user database (for the user's own settings) and the
+  // settings files before the query's deadline starts, without a bound of
+  // its own: the query runs on a worker and is abandoned a second after its
+  // own deadline.
+  CupsAnswer Ask() const override {
+    constexpr auto kLimit = std::chrono::milliseconds(kQueryMilliseconds) + std::chrono::seconds(1);
+    CupsAnswer unanswered;
+    // A user database that does not answer would hold libcups too.
+    if (!UserDatabaseAnswers()) {
+      unanswered.server = Fact<std::string>::Missing("libcups reads the user database, which did not answer");
+      return unanswered;
+    }
+    if (auto answer = BoundedCall<CupsAnswer>(library_, AskServer, kLimit)) return *answer;
+    unanswered.server = Fact<std::string>::Missing(WhyUnanswered(library_));
+    return unanswered;
+  }
+
+ private:
+  mutable BlockingLibrary library_{"libcups"};
 };
 
 }  // namespace
