@@ -295,12 +295,12 @@ TEST_F(HostPrintersWithoutServer, AServerThatAnswersSlowlyWithoutEndOrTooMuchIsG
          ipp += IppAttribute(0x47, "attributes-charset", "utf-8");
          if (!SendAll(fd, okHeader + "Connection: close\r\n\r\n" + ipp)) return;
          std::string batch;
-         // Long device URIs: few attributes to decode, so that the cap, not
+         // Long descriptions: few attributes to decode, so that the cap, not
          // the deadline, ends the reading.
-         const std::string uri = "file:///" + std::string(32000, 'x');
+         const std::string info(32000, 'x');
          for (int n = 0; batch.size() < 0x10000; ++n)
            batch += '\x04' + IppAttribute(0x42, "printer-name", "q" + std::to_string(n)) +
-                    IppAttribute(0x45, "device-uri", uri);
+                    IppAttribute(0x41, "printer-info", info);
          for (std::size_t sent = 0; !stopping && sent < (9u << 20); sent += batch.size())
            if (!SendAll(fd, batch)) return;
          SendAll(fd, "\x03");

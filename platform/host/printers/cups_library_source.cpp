@@ -133,18 +133,26 @@ bool UsableClientSettings() {
 }
 
 // The answer of a request already sent, read through libcups with at most
-// `limit` bytes of it; more than that is no answer.
+// `left` more bytes of it; more than that is no answer.
 struct CappedReading {
   http_t* http;
   std::size_t left;
 };
 
+// IPP's decoder asks for each piece whole: the bytes asked for, fewer only
+// at the end of the answer, or -1.
 ssize_t ReadCapped(void* context, ipp_uchar_t* bytes, size_t size) {
   auto& reading = *static_cast<CappedReading*>(context);
-  if (reading.left == 0) return -1;
-  const ssize_t got = httpRead2(reading.http, reinterpret_cast<char*>(bytes), std::min(size, reading.left));
-  if (got > 0) reading.left -= static_cast<std::size_t>(got);
-  return got;
+  if (size > reading.left) return -1;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = httpRead2(reading.http, reinterpret_cast<char*>(bytes) + done, size - done);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  reading.left -= done;
+  return static_cast<ssize_t>(done);
 }
 
 // The CUPS-Get-Printers answer; nothing when it cannot be had whole within
