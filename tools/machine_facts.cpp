@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/host/cpufreq/processor_frequency.h"
+#include "platform/host/kernel/boot_time.h"
 #include "platform/kernel.h"
 #include "platform/processor.h"
 #include "platform/system.h"
@@ -33,7 +34,8 @@ void MeasureEachProcessor(const sysinfo::TBriselSysInfo& component, std::map<uns
 
 bool HasAnyFigure(const ProcessorClockFacts& p) {
   return p.coreClockMHz || p.kernelCurrentKHz || p.kernelMinimumKHz || p.kernelMaximumKHz || p.kernelBaseKHz ||
-         p.governor || p.kernelDriver || p.coreThrottleEvents || p.packageThrottleEvents;
+         p.hardwareMinimumKHz || p.hardwareMaximumKHz || p.governor || p.kernelDriver || p.coreThrottleEvents ||
+         p.packageThrottleEvents;
 }
 
 }  // namespace
@@ -59,10 +61,14 @@ MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const
     p.kernelMinimumKHz = kernel.minimumKHz;
     p.kernelMaximumKHz = kernel.maximumKHz;
     p.kernelBaseKHz = kernel.baseKHz;
+    p.hardwareMinimumKHz = kernel.hardwareMinimumKHz;
+    p.hardwareMaximumKHz = kernel.hardwareMaximumKHz;
     p.governor = kernel.governor;
     p.kernelDriver = kernel.driver;
     p.coreThrottleEvents = kernel.coreThrottleCount;
     p.packageThrottleEvents = kernel.packageThrottleCount;
+    p.packageId = kernel.packageId;
+    p.coreId = kernel.coreId;
   }
   for (auto& [cpu, p] : processors) {
     p.cpu = cpu;
@@ -75,6 +81,7 @@ MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const
     facts.memory = MemoryFacts{status.ullTotalPhys,     status.ullAvailPhys,    status.ullTotalPageFile,
                                status.ullAvailPageFile, status.ullTotalVirtual, status.ullAvailVirtual};
   }
+  facts.bootTimeSeconds = platform::host::ReadBootTime(root);
   return facts;
 }
 

@@ -32,10 +32,19 @@ struct ProcessorClockFacts {
   std::optional<std::uint64_t> kernelMinimumKHz;
   std::optional<std::uint64_t> kernelMaximumKHz;
   std::optional<std::uint64_t> kernelBaseKHz;
+  // The hardware's limits, as the kernel's cpufreq driver knows them.
+  std::optional<std::uint64_t> hardwareMinimumKHz;
+  std::optional<std::uint64_t> hardwareMaximumKHz;
   std::optional<std::string> governor;
-  // Thermal-throttle events since the machine started.
+  // Thermal-throttle events since the machine started: those of the
+  // processor's core and of its package, which every processor of that
+  // core or package shows alike.
   std::optional<std::uint64_t> coreThrottleEvents;
   std::optional<std::uint64_t> packageThrottleEvents;
+  // The processor's package and its core within it, as the kernel numbers
+  // them.
+  std::optional<std::uint64_t> packageId;
+  std::optional<std::uint64_t> coreId;
   // The cpufreq driver that gives the kernel's figures: "intel_pstate",
   // "acpi-cpufreq".
   std::optional<std::string> kernelDriver;
@@ -58,6 +67,9 @@ struct MachineFacts {
   std::optional<bool> counterConstantRate;
   std::vector<ProcessorClockFacts> processors;  // in the kernel's order
   std::optional<MemoryFacts> memory;
+  // When the machine started, in seconds since 1970 (UTC), as the kernel
+  // keeps it.
+  std::optional<std::uint64_t> bootTimeSeconds;
 };
 
 // Gathers the facts on this machine; measuring the core clock of every

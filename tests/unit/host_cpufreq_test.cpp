@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/cpufreq/processor_frequency.h"
+#include "platform/host/kernel/boot_time.h"
 
 namespace {
 
@@ -38,6 +39,15 @@ TEST(HostCpufreqTest, IntelLaptopUnderIntelPstateWithThrottleCounts) {
   EXPECT_EQ(cpu4.coreThrottleCount, 23u);
   EXPECT_EQ(cpu4.packageThrottleCount, 286u);
   EXPECT_EQ(processors[6].currentKHz, 400'107u);
+  EXPECT_EQ(cpu4.hardwareMinimumKHz, 400'000u);
+  EXPECT_EQ(cpu4.hardwareMaximumKHz, 4'700'000u);
+  // Two processors to a core, one package: the counts that processors of
+  // one core or package share are theirs.
+  for (const ProcessorFrequency& p : processors) {
+    EXPECT_EQ(p.packageId, 0u) << p.cpu;
+    EXPECT_EQ(p.coreId, p.cpu / 2) << p.cpu;
+  }
+  EXPECT_EQ(processors[4].coreThrottleCount, processors[5].coreThrottleCount);
 }
 
 TEST(HostCpufreqTest, AmdDesktopUnderAcpiCpufreqHasNoBaseClockNorThrottleCounts) {
@@ -97,9 +107,20 @@ TEST(HostCpufreqTest, MachinesWithoutTheSourcesHaveNoFigures) {
     EXPECT_EQ(p.maximumKHz, std::nullopt);
     EXPECT_EQ(p.governor, std::nullopt);
     EXPECT_EQ(p.coreThrottleCount, std::nullopt);
+    EXPECT_EQ(p.hardwareMaximumKHz, std::nullopt);
+    EXPECT_EQ(p.packageId, std::nullopt);
   }
   EXPECT_TRUE(Read("cpufreq/no-sysfs").empty());
   EXPECT_TRUE(Read("cpufreq/no-such-tree").empty());
+}
+
+TEST(HostBootTime, TheKernelsBootTimeOrNothing) {
+  const auto boot = [](const std::string& tree) {
+    return platform::host::ReadBootTime(SourceRoot(std::string(VELMAR_FIXTURES) + "/" + tree));
+  };
+  EXPECT_EQ(boot("machines/laptop-intel"), 1'767'261'600u);
+  EXPECT_EQ(boot("cpufreq/no-sysfs"), std::nullopt) << "no /proc/stat";
+  EXPECT_EQ(boot("cpufreq/garbage"), std::nullopt) << "btime that is no number";
 }
 
 }  // namespace
