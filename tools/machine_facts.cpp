@@ -1,5 +1,7 @@
 #include "tools/machine_facts.h"
 
+#include <time.h>
+
 #include <map>
 
 #include "platform/host/cpufreq/processor_frequency.h"
@@ -82,6 +84,8 @@ MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const
                                status.ullAvailPageFile, status.ullTotalVirtual, status.ullAvailVirtual};
   }
   facts.bootTimeSeconds = platform::host::ReadBootTime(root);
+  if (timespec now{}; clock_gettime(CLOCK_REALTIME, &now) == 0)
+    facts.readingTimeSeconds = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec / 1'000'000) / 1e3;
   return facts;
 }
 

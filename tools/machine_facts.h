@@ -70,6 +70,9 @@ struct MachineFacts {
   // When the machine started, in seconds since 1970 (UTC), as the kernel
   // keeps it.
   std::optional<std::uint64_t> bootTimeSeconds;
+  // When these facts were read, in seconds since 1970 (UTC): what tells one
+  // reading from the next where the same file is scraped many times.
+  std::optional<double> readingTimeSeconds;
 };
 
 // Gathers the facts on this machine; measuring the core clock of every

@@ -281,6 +281,10 @@ std::string MetricsReport(const sysinfo::TBriselSysInfo& component, const Machin
   Family bootTime{"velmar_boot_time_seconds", Kind::kGauge, "seconds",
                   "When the machine started, in seconds since 1970 (UTC), as the kernel keeps it.", {}};
   bootTime.Add({}, facts.bootTimeSeconds);
+  Family readingTime{"velmar_reading_time_seconds", Kind::kGauge, "seconds",
+                     "When these figures were read, in seconds since 1970 (UTC); it tells one reading from the next.",
+                     {}};
+  readingTime.Add({}, facts.readingTimeSeconds);
 
   std::string out;
   for (const Family* family :
@@ -288,7 +292,7 @@ std::string MetricsReport(const sysinfo::TBriselSysInfo& component, const Machin
         &hardwareMaximum, &base, &scalingInfo, &coreThrottles, &packageThrottles})
     family->WriteTo(out, format);
   for (const Family& family : memory) family.WriteTo(out, format);
-  for (const Family* family : {&driveSize, &driveFree, &bootTime}) family->WriteTo(out, format);
+  for (const Family* family : {&driveSize, &driveFree, &bootTime, &readingTime}) family->WriteTo(out, format);
   if (format == MetricsFormat::kOpenMetrics) out += "# EOF\n";
   return out;
 }

@@ -118,6 +118,7 @@ report::MachineFacts ThreeProcessors() {
   third.coreClockMHz = 800.25;
   facts.processors = {first, sibling, third};
   facts.bootTimeSeconds = 1'767'261'600;
+  facts.readingTimeSeconds = 1'767'300'000.25;
   facts.memory = report::MemoryFacts{
       .totalPhysical = 25'231'433'728,
       .availablePhysical = 18'000'000'001,
@@ -198,6 +199,7 @@ TEST_F(OpenMetricsTest, FiguresInBaseUnitsAndFull64BitBytes) {
       {R"(velmar_cpu_core_throttles_total{core="0",package="0"})", "7"},
       {R"(velmar_cpu_package_throttles_total{package="0"})", "12"},
       {"velmar_boot_time_seconds", "1767261600"},
+      {"velmar_reading_time_seconds", "1767300000.25"},
       {"velmar_memory_physical_total_bytes", "25231433728"},
       {"velmar_memory_physical_available_bytes", "18000000001"},
       {"velmar_memory_page_file_total_bytes", "26305175552"},
