@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "platform/host/display/screen_mode.h"
-#include "platform/host/locale/environment_files.h"
+#include "platform/host/facts/screen_mode.h"
+#include "platform/host/facts/environment_files.h"
 
 namespace {
 

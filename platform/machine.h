@@ -3,7 +3,7 @@
 // Every platform service the component uses is reached through the machine
 // that is current: by default the host (this Linux machine); a test installs a
 // fake machine for its own duration. Each service is a small interface of its
-// own, one per platruntime library, so a test can also replace a single one.
+// own, one per library of the platform, so a test can also replace a single one.
 #pragma once
 
 namespace platform {

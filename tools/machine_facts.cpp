@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "platform/host/cpufreq/processor_frequency.h"
-#include "platform/host/kernel/boot_time.h"
+#include "platform/host/facts/boot_time.h"
+#include "platform/host/facts/processor_clocks.h"
 #include "platform/kernel.h"
 #include "platform/processor.h"
 #include "platform/system.h"

@@ -4,8 +4,8 @@
 #include <map>
 #include <variant>
 
-#include "platform/host/registry/registry_areas.h"
-#include "platform/host/source_root.h"
+#include "platform/host/facts/registry_places.h"
+#include "platform/host/facts/source_root.h"
 #include "sysinfo/property_table.h"
 
 namespace report {

@@ -1,6 +1,6 @@
 // The report of sources: for every published property, where its value
 // came from on this machine, or why it is empty, from what the host side
-// noted as it read (platform/host/source_notes.h) and what the platform's
+// noted as it read (platform/host/facts/source_notes.h) and what the platform's
 // contract fixes. `sysinfo-report --sources` prints it.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/source_notes.h"
+#include "platform/host/facts/source_notes.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "tools/report_format.h"
 

@@ -1,16 +1,8 @@
 // The host side of every platform service: each reads this Linux machine.
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include "platform/accounts.h"
 #include "platform/display.h"
-#include "platform/host/drives/drive_services.h"
-#include "platform/host/kernel/system_reader.h"
-#include "platform/host/printers/cups_source.h"
-#include "platform/host/sound/alsa_source.h"
-#include "platform/host/source_root.h"
 #include "platform/drives.h"
 #include "platform/firmware.h"
 #include "platform/kernel.h"
@@ -44,47 +36,4 @@ DisplayServices& HostDisplay();
 MultimediaServices& HostMultimedia();
 PrintSpooler& HostSpooler();
 
-namespace host {
-
-// What no file of a machine holds: the services that ask the kernel, the
-// processor, the C library, the X server or the sockets library directly,
-// and what the host's sound and print libraries answer. A machine below a
-// source root takes these from its caller; on this machine they are the
-// host's own.
-struct DirectSources {
-  KernelServices* kernel = nullptr;
-  ProcessorInstructions* processor = nullptr;  // CPUID, RDTSC; also the processor key
-  RegionalSettings* regional = nullptr;
-  LocalClock* clock = nullptr;
-  ModuleLoader* modules = nullptr;
-  FirmwareMemory* firmware = nullptr;
-  SocketServices* sockets = nullptr;
-  AccountServices* accounts = nullptr;  // the user database through the C library
-  DisplayServices* display = nullptr;   // the X server
-  std::function<DirectFacts()> ask;     // uname, the processor set, the page size
-  const AlsaSource* sound = nullptr;    // the ALSA cards
-  const CupsSource* printers = nullptr;  // the CUPS server
-  VolumeStatistics statistics;          // statvfs of a mount point; empty: statvfs below the root
-};
-
-// The host's services over the machine whose files lie below `root`: the
-// system facts, the registry areas, the drives and the files' version
-// resources are read there, through the same code as on this machine; the
-// rest comes from `direct`, every one of which must be given.
-class RootedHostMachine {
- public:
-  RootedHostMachine(SourceRoot root, DirectSources direct);
-  ~RootedHostMachine();
-  RootedHostMachine(const RootedHostMachine&) = delete;
-  RootedHostMachine& operator=(const RootedHostMachine&) = delete;
-
-  Machine& Services() { return machine_; }
-
- private:
-  struct Parts;
-  std::unique_ptr<Parts> parts_;
-  Machine machine_;
-};
-
-}  // namespace host
 }  // namespace platform

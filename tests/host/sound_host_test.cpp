@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/source_root.h"
+#include "platform/host/facts/source_root.h"
 #include "platform/host/sound/alsa_source.h"
 #include "platform/multimedia.h"
 

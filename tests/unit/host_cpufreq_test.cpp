@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/cpufreq/processor_frequency.h"
-#include "platform/host/kernel/boot_time.h"
+#include "platform/host/facts/boot_time.h"
+#include "platform/host/facts/processor_clocks.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/display/screen_mode.h"
+#include "platform/host/facts/screen_mode.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/kernel/address_space.h"
-#include "platform/host/kernel/kernel_release.h"
+#include "platform/host/facts/address_space.h"
+#include "platform/host/facts/kernel_release.h"
 #include "platform/host/kernel/last_error.h"
-#include "platform/host/kernel/meminfo.h"
+#include "platform/host/facts/meminfo.h"
 #include "platform/host/kernel/name_buffer.h"
-#include "platform/host/kernel/processor_facts.h"
-#include "platform/host/kernel/system_reader.h"
+#include "platform/host/facts/processor_identity.h"
+#include "platform/host/system/system_reader.h"
 #include "tests/unit/temporary_tree.h"
 
 namespace {

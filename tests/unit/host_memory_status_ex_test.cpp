@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/host/kernel/system_reader.h"
-#include "platform/host/source_root.h"
+#include "platform/host/system/system_reader.h"
+#include "platform/host/facts/source_root.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/source_root.h"
+#include "platform/host/facts/source_root.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "tests/unit/nominal_counter_machine.h"
 #include "tools/machine_facts.h"

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_services.h"
+#include "platform/host/machine/rooted_host_machine.h"
 #include "platform/host/registry/registry_areas.h"
-#include "platform/host/source_notes.h"
+#include "platform/host/facts/source_notes.h"
 #include "tests/unit/recorded_sources.h"
 #include "tests/unit/snapshot_fixture.h"
 #include "tools/sources_report.h"

@@ -1,6 +1,6 @@
 // Why a file of the machine gave nothing, as the report of sources says it,
 // and a read that fails keeping its cause.
-#include "platform/host/source_root.h"
+#include "platform/host/facts/source_root.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/host/source_notes.h"
+#include "platform/host/facts/source_notes.h"
 #include "tests/unit/temporary_tree.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <map>
 #include <mutex>
 
-#include "platform/host/display/screen_mode.h"
+#include "platform/host/facts/screen_mode.h"
 #include "platform/host/host_services.h"
-#include "platform/host/source_notes.h"
+#include "platform/host/facts/source_notes.h"
 
 namespace platform {
 namespace {

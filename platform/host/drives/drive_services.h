@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/drives.h"
-#include "platform/host/source_root.h"
+#include "platform/host/facts/source_root.h"
 
 namespace platform::host {
 

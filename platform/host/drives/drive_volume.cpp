@@ -5,7 +5,7 @@
 #include <sys/sysmacros.h>
 
 #include "platform/encoding/ascii.h"
-#include "platform/host/registry/fact_text.h"
+#include "platform/host/facts/fact_text.h"
 
 namespace platform::host {
 namespace {

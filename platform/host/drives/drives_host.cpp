@@ -42,7 +42,7 @@
 #include "platform/host/drives/drive_services.h"
 #include "platform/host/drives/drive_volume.h"
 #include "platform/host/host_services.h"
-#include "platform/host/source_notes.h"
+#include "platform/host/facts/source_notes.h"
 
 namespace platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/source_root.h"
+#include "platform/host/facts/source_root.h"
 
 namespace platform::host {
 

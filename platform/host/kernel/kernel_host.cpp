@@ -17,7 +17,7 @@
 #include "platform/host/kernel/last_error.h"
 #include "platform/host/kernel/priority_model.h"
 #include "platform/host/kernel/wake_lateness.h"
-#include "platform/host/source_notes.h"
+#include "platform/host/facts/source_notes.h"
 
 namespace platform {
 namespace {

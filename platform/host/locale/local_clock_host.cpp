@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "platform/host/host_services.h"
-#include "platform/host/locale/environment_files.h"
+#include "platform/host/facts/environment_files.h"
 #include "platform/local_clock.h"
 
 namespace platform {

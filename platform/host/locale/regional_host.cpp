@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "platform/host/host_services.h"
-#include "platform/host/locale/environment_files.h"
+#include "platform/host/facts/environment_files.h"
 #include "platform/host/locale/locale_pictures.h"
-#include "platform/host/registry/fact_text.h"
+#include "platform/host/facts/fact_text.h"
 #include "platform/regional.h"
 
 namespace platform {

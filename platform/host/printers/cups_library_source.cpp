@@ -26,9 +26,9 @@
 #include <string>
 
 #include "platform/host/printers/cups_source.h"
+#include "platform/host/facts/fact_text.h"
+#include "platform/host/facts/source_notes.h"
 #include "platform/host/printers/socket_watchdog.h"
-#include "platform/host/registry/fact_text.h"
-#include "platform/host/source_notes.h"
 
 namespace platform::host {
 namespace {

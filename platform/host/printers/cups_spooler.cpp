@@ -1,7 +1,7 @@
 #include "platform/host/printers/cups_spooler.h"
 #include <string>
 
-#include "platform/host/source_notes.h"
+#include "platform/host/facts/source_notes.h"
 
 #include "platform/host/printers/device_uri.h"
 

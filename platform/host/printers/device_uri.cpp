@@ -1,6 +1,6 @@
 #include "platform/host/printers/device_uri.h"
 
-#include "platform/host/registry/fact_text.h"
+#include "platform/host/facts/fact_text.h"
 
 namespace platform::host {
 namespace {

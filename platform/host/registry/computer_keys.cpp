@@ -8,7 +8,7 @@
 //   below zoneinfo/. A /etc/localtime that is a copy of a zone file names no
 //   zone: absent. The name is the zone database's ("Europe/Berlin"), the
 //   only name Linux has for it.
-#include "platform/host/registry/fact_text.h"
+#include "platform/host/facts/fact_text.h"
 #include "platform/host/registry/registry_areas.h"
 
 namespace platform::host {

@@ -7,7 +7,7 @@
 // "Identifier" names the machine's bus type on the platform ("AT/AT
 // COMPATIBLE"); Linux names none, so it is absent, as are the video BIOS's
 // version and date, which Linux does not read from the adapter's ROM.
-#include "platform/host/registry/fact_text.h"
+#include "platform/host/facts/fact_text.h"
 #include "platform/host/registry/registry_areas.h"
 
 namespace platform::host {

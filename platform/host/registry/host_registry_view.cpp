@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/host/source_notes.h"
+#include "platform/host/facts/source_notes.h"
 
 #include "platform/registry_engine/ansi_case.h"
 #include "platform/host/registry/registry_areas.h"

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "platform/registry_engine/registry_engine.h"
-#include "platform/host/registry/device_names.h"
-#include "platform/host/source_root.h"
+#include "platform/host/facts/device_names.h"
+#include "platform/host/facts/source_root.h"
 #include "platform/processor.h"
 
 namespace platform::host {

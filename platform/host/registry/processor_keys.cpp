@@ -3,8 +3,8 @@
 // stepping. A processor that answers neither leaf has no key.
 #include <cstring>
 
-#include "platform/host/kernel/processor_facts.h"
-#include "platform/host/registry/fact_text.h"
+#include "platform/host/facts/processor_identity.h"
+#include "platform/host/facts/fact_text.h"
 #include "platform/host/registry/registry_areas.h"
 
 namespace platform::host {

@@ -5,7 +5,7 @@
 // installation, the machine ID, is private and is never published.
 #include <map>
 
-#include "platform/host/registry/fact_text.h"
+#include "platform/host/facts/fact_text.h"
 #include "platform/host/registry/registry_areas.h"
 
 namespace platform::host {

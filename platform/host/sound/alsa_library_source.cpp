@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/host/source_root.h"
+#include "platform/host/facts/source_root.h"
 #include "platform/host/sound/alsa_source.h"
 
 namespace platform::host {

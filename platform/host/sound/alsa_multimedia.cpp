@@ -1,7 +1,7 @@
 #include "platform/host/sound/alsa_multimedia.h"
 #include <string>
 
-#include "platform/host/source_notes.h"
+#include "platform/host/facts/source_notes.h"
 
 namespace platform::host {
 

@@ -1,0 +1,125 @@
+// The display adapter: the first DRM card (/sys/class/drm/cardN, in number
+// order) on a PCI display controller (class 0x03xxxx), keyed, as on the
+// platform, by the driver that runs it: the kernel driver's name.
+// - "\Device\Video0": the adapter key's path below \REGISTRY\Machine.
+// - "HardwareInformation.AdapterString": vendor and device name from the
+//   PCI ID database; "HardwareInformation.ChipType": the device's name
+//   alone, the chip as the database names it. Both UTF-16LE binary data
+//   with a terminating zero, as the platform's drivers store them; absent
+//   where the database lacks the device.
+// - "HardwareInformation.MemorySize": 4 bytes, little-endian, where the
+//   driver reports its memory (amdgpu's mem_info_vram_total); absent
+//   otherwise, for integrated graphics too, which have no memory of their own.
+// - "HardwareInformation.DacType": absent; Linux reports no DAC.
+#include <algorithm>
+#include <limits>
+
+#include "platform/encoding/little_endian.h"
+#include "platform/host/facts/proc_text.h"
+#include "platform/host/facts/fact_text.h"
+#include "platform/host/registry/registry_areas.h"
+#include "platform/host/facts/sysfs_device.h"
+
+namespace platform::host {
+namespace {
+
+constexpr std::uint32_t kDisplayControllerClass = 0x03;
+
+struct DisplayDevice {
+  PciDevice pci;
+  std::string driver;
+};
+
+std::optional<DisplayDevice> FirstDisplayDevice(const SourceRoot& root) {
+  for (const auto& name : CardsInNumberOrder(root, "/sys/class/drm")) {
+    const auto device = ResolvedPath(root, "/sys/class/drm/" + name + "/device");
+    if (!device) continue;
+    auto pci = PciDeviceAtOrAbove(root, *device);
+    if (!pci || pci->classCode >> 16 != kDisplayControllerClass) continue;
+    auto driver = PlainText(DriverOf(root, pci->path));
+    if (!driver || driver->find('\\') != std::string::npos || driver->size() > engine::kMaxKeyNameLength) continue;
+    return DisplayDevice{std::move(*pci), std::move(*driver)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<BYTE> Utf16LeText(std::string_view text) {
+  std::vector<BYTE> bytes;
+  const auto put = [&](std::uint32_t unit) {
+    bytes.push_back(static_cast<BYTE>(unit));
+    bytes.push_back(static_cast<BYTE>(unit >> 8));
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                             : 0;
+    std::uint32_t point = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    bool wellFormed = length != 0 && i + length <= text.size();
+    for (std::size_t k = 1; wellFormed && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      wellFormed = (next & 0xC0) == 0x80;
+      point = point << 6 | (next & 0x3F);
+    }
+    wellFormed = wellFormed && !(length == 3 && (point < 0x800 || (point >= 0xD800 && point < 0xE000))) &&
+                 !(length == 4 && (point < 0x10000 || point > 0x10FFFF));
+    if (!wellFormed) {
+      put(lead);
+      ++i;
+      continue;
+    }
+    if (point >= 0x10000) {
+      point -= 0x10000;
+      put(0xD800 + (point >> 10));
+      put(0xDC00 + (point & 0x3FF));
+    } else {
+      put(point);
+    }
+    i += length;
+  }
+  put(0);
+  return bytes;
+}
+
+void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names) {
+  const auto display = FirstDisplayDevice(root);
+  if (!display) {
+    NoteNoValue(kVideoMapKey, "\\Device\\Video0",
+                "/sys/class/drm has no card on a PCI display controller with a driver");
+    return;
+  }
+  NoteValue(kVideoMapKey, "\\Device\\Video0", display->pci.path + ", run by " + display->driver);
+  // The platform's own spelling of the services key in device paths.
+  const std::string adapterKey = "System\\CurrentControlSet\\Services\\" + display->driver + "\\Device0";
+  tree.AddKey(kVideoMapKey).SetText("\\Device\\Video0", "\\REGISTRY\\Machine\\" + adapterKey);
+  auto& adapter = tree.AddKey(adapterKey);
+  if (const auto name = names.PciName(display->pci.vendor, display->pci.device)) {
+    adapter.SetBinary("HardwareInformation.AdapterString", Utf16LeText(name->Full()));
+    adapter.SetBinary("HardwareInformation.ChipType", Utf16LeText(name->device));
+    for (const char* value : {"HardwareInformation.AdapterString", "HardwareInformation.ChipType"})
+      NoteValue(kAdapterKeyNote, value, "the PCI ID database (pci.ids), for " + display->pci.path);
+  } else {
+    for (const char* value : {"HardwareInformation.AdapterString", "HardwareInformation.ChipType"})
+      NoteNoValue(kAdapterKeyNote, value, "the PCI ID database (pci.ids) does not name the device of " + display->pci.path);
+  }
+  const auto memoryText = root.ReadLine(display->pci.path + "/mem_info_vram_total");
+  if (const auto memory = memoryText ? WholeNumber(*memoryText) : std::nullopt) {
+    // The value holds 32 bits; a larger memory reads as the largest number
+    // it can hold, as the platform's 32-bit memory sizes saturate.
+    const auto size =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(*memory, std::numeric_limits<std::uint32_t>::max()));
+    const auto bytes = LittleEndianBytes(size);
+    adapter.SetBinary("HardwareInformation.MemorySize", {bytes.begin(), bytes.end()});
+    NoteValue(kAdapterKeyNote, "HardwareInformation.MemorySize", display->pci.path + "/mem_info_vram_total");
+  } else {
+    NoteNoValue(kAdapterKeyNote, "HardwareInformation.MemorySize",
+                "the " + display->driver + " driver reports no memory of its own (" + display->pci.path +
+                    "/mem_info_vram_total)");
+  }
+}
+
+}  // namespace platform::host

@@ -1,0 +1,42 @@
+// Memory status, system information, version and computer name read from a
+// Linux machine: its files below a source root and what the process asks
+// the kernel and the processor directly.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host/facts/direct_facts.h"
+#include "platform/host/facts/source_root.h"
+#include "platform/processor.h"
+#include "platform/system.h"
+
+namespace platform::host {
+
+class SystemReader final : public SystemServices {
+ public:
+  SystemReader(SourceRoot root, std::function<DirectFacts()> ask);
+
+  void GlobalMemoryStatus(MEMORYSTATUS* buffer) override;
+  BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* buffer) override;
+  void GetSystemInfo(SYSTEM_INFO* info) override;
+  BOOL GetVersionExA(OSVERSIONINFOA* info) override;
+  BOOL GetComputerNameA(char* buffer, DWORD* size) override;
+  DWORD GetLastError() override;
+
+ private:
+  // The end of the user part of the address space, read once: the memory
+  // status asks for the direct facts only the first time.
+  std::optional<std::uint64_t> CachedUserSpaceEnd();
+
+  SourceRoot root_;
+  std::function<DirectFacts()> ask_;
+  std::once_flag userSpaceEndRead_;
+  std::optional<std::uint64_t> userSpaceEnd_;
+};
+
+}  // namespace platform::host
