@@ -47,7 +47,7 @@ TEST(LabelValue, EscapesWhatTheFormatRequiresAndKeepsEveryByteAsUtf8) {
 // The metric families of an exposition: each family's TYPE, and its samples
 // as "name{labels}" to value text. Fails the test where a line breaks the
 // format's rules that this output keeps to: HELP then TYPE before the
-// samples, every family once, names and label names of the allowed
+// samples, every family and every series once, names and label names of the allowed
 // characters, valid UTF-8.
 struct Exposition {
   std::map<std::string, std::string> types;
@@ -81,7 +81,9 @@ Exposition Parse(const std::string& text) {
       exposition.types[family] = match[2];
     } else if (std::regex_match(line, match, sample)) {
       EXPECT_EQ(match[1], family) << "sample outside its family: " << line;
-      exposition.samples[line.substr(0, line.rfind(' '))] = match[5];
+      const std::string series = line.substr(0, line.rfind(' '));
+      EXPECT_EQ(exposition.samples.count(series), 0u) << "series twice: " << line;
+      exposition.samples[series] = match[5];
     } else {
       ADD_FAILURE() << "not a line of the format: " << line;
     }
