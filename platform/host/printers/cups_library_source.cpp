@@ -14,7 +14,10 @@
 // connection, its TLS handshake). The printer list, the answer that grows
 // with the number of queues, is read through a cap on its size. A refused
 // connection (no server running) fails at once. Looking up a server named
-// by host name is not bounded here; the resolver's own timeouts apply.
+// by host name is not bounded here; the resolver's own timeouts apply. Nor
+// is a connection libcups makes anew inside a request (a server that asks
+// for the upgrade to TLS after the request, or closes between two), until
+// its first wait hands the new socket to the watchdog.
 #include <cups/cups.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,9 +28,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/printers/cups_source.h"
 #include "platform/host/facts/fact_text.h"
+#include "platform/host/facts/socket_deadline.h"
 #include "platform/host/facts/source_notes.h"
+#include "platform/host/printers/cups_source.h"
 #include "platform/host/printers/socket_watchdog.h"
 
 namespace platform::host {
@@ -42,11 +46,6 @@ constexpr double kWaitSeconds = 0.25;
 constexpr off_t kSettingsLimit = 1 << 20;  // a client.conf or lpoptions holds a few lines
 
 using Clock = SocketWatchdog::Clock;
-
-int MillisecondsLeft(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
 
 // The query's deadline and its watchdog, which libcups' waits consult: the
 // socket it waits on is the one to shut down (a reconnection changes it).

@@ -12,11 +12,13 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/host/facts/socket_deadline.h"
+
 namespace platform::host {
 
 class SocketWatchdog {
  public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = DeadlineClock;
 
   explicit SocketWatchdog(Clock::time_point deadline);
   // Stops watching; the socket watched must still be open until then.
