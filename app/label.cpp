@@ -1,5 +1,6 @@
 #include "app/label.h"
 
+#include <QColor>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -12,6 +13,19 @@ void TLabel::setAutoSize(bool autoSize) {
 void TLabel::setCaption(const QString& caption) {
   setText(caption);
   FitText();
+}
+
+void TLabel::SetAlarmed(bool alarmed) {
+  if (alarmed == alarmed_) return;
+  alarmed_ = alarmed;
+  if (!alarmed) {
+    setPalette(ownPalette_);
+    return;
+  }
+  ownPalette_ = palette();
+  QPalette red = ownPalette_;
+  red.setColor(QPalette::WindowText, QColor::fromRgba(kAlarmColour));
+  setPalette(red);
 }
 
 void TLabel::FitText() {

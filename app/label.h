@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPalette>
 
 class TLabel : public QLabel {
   Q_OBJECT
@@ -18,6 +19,13 @@ class TLabel : public QLabel {
   // Sets the caption, resizing the label to it when it sizes itself.
   void setCaption(const QString& caption);
 
+  // Shows the text in the alarm colour, or back in its own; the text, font
+  // and size stay as they are.
+  void SetAlarmed(bool alarmed);
+  bool Alarmed() const { return alarmed_; }
+  // A red that reads as an error on light and dark windows alike.
+  static constexpr QRgb kAlarmColour = 0xFFC0'1C28;
+
  signals:
   void clicked();
 
@@ -31,4 +39,6 @@ class TLabel : public QLabel {
 
   bool autoSize_ = true;
   bool pressed_ = false;
+  bool alarmed_ = false;
+  QPalette ownPalette_;
 };

@@ -1,7 +1,10 @@
 #include "app/reading_choice.h"
 
+#include "app/reading.h"
+
 #include <QAction>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -31,7 +34,8 @@ TReadingChoice::TReadingChoice(const sysinfo::TBriselSysInfo& info, QObject* par
     : QObject(parent),
       info_(info),
       kind_(KeptKind().value_or(info.CounterRunsAtConstantRate() ? TReadingKind::CoreClock
-                                                                 : TReadingKind::CounterRate)) {}
+                                                                 : TReadingKind::CounterRate)),
+      processor_(info.ProcessorForReadings()) {}
 
 void TReadingChoice::Choose(TReadingKind kind) {
   QSettings settings = MonitorSettings();
@@ -44,20 +48,59 @@ void TReadingChoice::Choose(TReadingKind kind) {
   emit changed();
 }
 
-sysinfo::Extended TReadingChoice::MeasureMHz() {
-  if (kind_ == TReadingKind::CounterRate) return info_.cpuSpeed();
-  const sysinfo::Extended core = info_.MeasureCoreClockMHz();
-  const bool unavailable = !(std::isfinite(core) && core > 0);
+sysinfo::TCoreClockReading TReadingChoice::ReadCoreClock() {
+  if (!processor_) return info_.ReadCoreClock();
+  sysinfo::TCoreClockReading reading = info_.ReadCoreClockOf(*processor_);
+  // Taken away: to another of the process's, at most once for each.
+  for (int tries = 0; reading.State == sysinfo::TCoreClockState::ProcessorUnavailable && tries < 32; ++tries) {
+    const std::optional<platform::DWORD> other = info_.ProcessorForReadings(*processor_);
+    if (!other) return info_.ReadCoreClock();
+    lostProcessor_ = *processor_;
+    processor_ = *other;
+    emit changed();
+    reading = info_.ReadCoreClockOf(*processor_);
+  }
+  return reading;
+}
+
+TMonitorReading TReadingChoice::Measure() {
+  if (kind_ == TReadingKind::CounterRate) return {info_.cpuSpeed(), true};
+  const sysinfo::TCoreClockReading core = ReadCoreClock();
+  const bool unavailable = core.State == sysinfo::TCoreClockState::Unmeasurable ||
+                           core.State == sysinfo::TCoreClockState::ProcessorUnavailable ||
+                           (core.State == sysinfo::TCoreClockState::Settled && !(std::isfinite(core.MHz) && core.MHz > 0));
   if (unavailable != coreClockUnavailable_) {
     coreClockUnavailable_ = unavailable;
     emit changed();
   }
-  return unavailable ? info_.cpuSpeed() : core;
+  if (unavailable) return {info_.cpuSpeed(), true};
+  switch (core.State) {
+    case sysinfo::TCoreClockState::Settled:
+      lastCoreClock_ = core.MHz;
+      return {core.MHz, true};
+    case sysinfo::TCoreClockState::Rising:
+      return {core.MHz, false};
+    default:
+      return {lastCoreClock_, false};
+  }
+}
+
+sysinfo::Integer TReadingChoice::ProposedThreshold(sysinfo::Integer designRule) const {
+  if (kind_ != TReadingKind::CoreClock || !info_.CounterRunsAtConstantRate()) return designRule;
+  // The snapshot's one-second calibration counted the counter's ticks.
+  const sysinfo::Extended counterMHz = static_cast<sysinfo::Extended>(info_.CycleSpan().Difference) / 1e6L;
+  if (!(counterMHz > 0)) return designRule;
+  return std::min(designRule, RoundReading(counterMHz * 0.95L));
 }
 
 QString TReadingChoice::Description() const {
   if (kind_ == TReadingKind::CoreClock && coreClockUnavailable_)
     return "Reading: Core clock, which cannot be measured here: the counter rate is shown";
+  if (kind_ == TReadingKind::CoreClock && processor_) {
+    QString text = QString("Reading: Core clock of processor %1").arg(*processor_);
+    if (lostProcessor_) text += QString(" (processor %1 was taken away)").arg(*lostProcessor_);
+    return text;
+  }
   return "Reading: " + ReadingName(kind_);
 }
 

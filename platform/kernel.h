@@ -1,5 +1,6 @@
 // Kernel services: process and thread priority, the processors a thread may
-// run on, sleeping and the high-resolution performance counter.
+// run on, a thread's processor time, sleeping and the high-resolution
+// performance counter.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,20 @@ class KernelServices {
     return 0;
   }
 
+  // The thread's times in 100-nanosecond units: when it was created and
+  // ended, and the processor time it has had in the kernel and in user
+  // mode. Only the calling thread's own handle is asked for here. A service
+  // that does not implement it fails (returns 0) and fills nothing.
+  virtual BOOL GetThreadTimes(HANDLE thread, FILETIME* creationTime, FILETIME* exitTime, FILETIME* kernelTime,
+                              FILETIME* userTime) {
+    (void)thread;
+    (void)creationTime;
+    (void)exitTime;
+    (void)kernelTime;
+    (void)userTime;
+    return 0;
+  }
+
   virtual void Sleep(DWORD milliseconds) = 0;
 
   // Both fail (return 0) on a system without a high-resolution counter.
@@ -77,6 +92,10 @@ inline DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask) {
 }
 inline BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask) {
   return Kernel().GetProcessAffinityMask(process, processMask, systemMask);
+}
+inline BOOL GetThreadTimes(HANDLE thread, FILETIME* creationTime, FILETIME* exitTime, FILETIME* kernelTime,
+                           FILETIME* userTime) {
+  return Kernel().GetThreadTimes(thread, creationTime, exitTime, kernelTime, userTime);
 }
 inline void Sleep(DWORD milliseconds) { Kernel().Sleep(milliseconds); }
 inline BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {

@@ -24,6 +24,12 @@ struct LARGE_INTEGER {
   LONGLONG QuadPart;
 };
 
+// A 64-bit count of 100-nanosecond intervals in two 32-bit halves.
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+
 // Process priority classes.
 inline constexpr DWORD IDLE_PRIORITY_CLASS = 0x0040;
 inline constexpr DWORD BELOW_NORMAL_PRIORITY_CLASS = 0x4000;

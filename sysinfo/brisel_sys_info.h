@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/system.h"
@@ -25,6 +26,29 @@ struct TCycleSpan {
   std::uint64_t Start = 0;
   std::uint64_t Stop = 0;
   std::int64_t Difference = 0;
+};
+
+// What a core-clock reading found.
+enum class TCoreClockState {
+  // The clock the core runs at.
+  Settled,
+  // The core was still getting faster when the reading stopped: the clock
+  // it had reached by then, not the one it is on its way to.
+  Rising,
+  // Every timed stretch lost the processor (to preemption, a migration, a
+  // long interrupt) or too few were left to tell: nothing can be said now.
+  NotMeasurableNow,
+  // The chain cannot be run or timed on this machine.
+  Unmeasurable,
+  // The thread cannot be moved to the processor asked for (it is not the
+  // process's any more, or it is offline).
+  ProcessorUnavailable,
+};
+
+struct TCoreClockReading {
+  Extended MHz = 0;  // 0 unless Settled or Rising
+  TCoreClockState State = TCoreClockState::Unmeasurable;
+  platform::DWORD Processor = 0;  // where it was measured, or asked for
 };
 
 class TBriselSysInfo : public TComponent {
@@ -54,9 +78,21 @@ class TBriselSysInfo : public TComponent {
   Extended MeasureClockMHz() const;
   // Beside cpuSpeed: the clock the calling processor's core reaches while it
   // runs a chain of dependent instructions, in MHz; 0 where it cannot be
-  // measured. Where the time-stamp counter runs at a constant rate, cpuSpeed
-  // shows the counter's rate and this shows the cores' clock.
+  // measured, now or at all. Where the time-stamp counter runs at a
+  // constant rate, cpuSpeed shows the counter's rate and this shows the
+  // cores' clock.
   Extended MeasureCoreClockMHz() const;
+  // The same reading on the calling processor, with what it found: a
+  // reading that is not Settled must not be taken for a slow core.
+  TCoreClockReading ReadCoreClock() const;
+  // The same on `processor`, with the thread moved there for the reading
+  // and given back its processors afterwards.
+  TCoreClockReading ReadCoreClockOf(platform::DWORD processor) const;
+  // A processor the process may run on for core-clock readings: the one the
+  // thread runs on where that is the process's and not `avoid`, else the
+  // lowest of the process's other than `avoid`; nothing where the system
+  // does not tell which processors the process may use.
+  std::optional<platform::DWORD> ProcessorForReadings(std::optional<platform::DWORD> avoid = std::nullopt) const;
   // Whether the time-stamp counter runs at a constant rate, whatever the
   // cores' clock (CPUID leaf 0x80000007, EDX bit 8).
   Boolean CounterRunsAtConstantRate() const;

@@ -11,6 +11,7 @@
 namespace report {
 namespace {
 
+namespace reg = platform::reg;
 using platform::host::SourceNote;
 
 struct Explanation {
@@ -92,15 +93,15 @@ Rule Sound(std::string_view kind) {
 
 const std::map<std::string_view, Rule>& Rules() {
   using namespace platform::host;
-  static const std::string processorKey = std::string(kProcessorsKey) + "\\0";
-  static const std::string networkKey = std::string(kNetworkCardsKey) + "\\1";
+  static const std::string processorKey = std::string(reg::kFirstProcessorKey);
+  static const std::string networkKey = std::string(reg::kFirstNetworkCardKey);
   static const std::map<std::string_view, Rule> rules = {
       {"Name", [](const Context&) { return Fixed(SourceKind::kComponent, "the component's name, given by its owner"); }},
       {"Tag", [](const Context&) { return Fixed(SourceKind::kComponent, "a number for the component's owner"); }},
       {"About", [](const Context&) { return Fixed(SourceKind::kComponent, "the component's own text"); }},
       {"cmpName",
        [](const Context& c) {
-         Explanation key = c.Registry(kComputerNameKey, "ComputerName");
+         Explanation key = c.Registry(reg::kComputerNameKey, reg::kComputerName);
          if (key.kind == SourceKind::kSource || c.Empty()) return key;
          return Fixed(SourceKind::kSource, "uname: the node name (the name call, as " + key.detail + ")");
        }},
@@ -127,8 +128,8 @@ const std::map<std::string_view, Rule>& Rules() {
       {"cpuLevel", [](const Context&) { return Fixed(SourceKind::kSource, "CPUID leaf 1: the display family"); }},
       {"cpuRevision",
        [](const Context&) { return Fixed(SourceKind::kSource, "CPUID leaf 1: the display model and stepping"); }},
-      {"cpuVendor", [](const Context& c) { return c.Registry(processorKey, "VendorIdentifier"); }},
-      {"cpuVendorID", [](const Context& c) { return c.Registry(processorKey, "Identifier"); }},
+      {"cpuVendor", [](const Context& c) { return c.Registry(processorKey, reg::kVendorIdentifier); }},
+      {"cpuVendorID", [](const Context& c) { return c.Registry(processorKey, reg::kIdentifier); }},
       {"cpuSpeed",
        [](const Context&) {
          return Fixed(SourceKind::kMeasured, "the time-stamp counter across a 50 ms sleep, at each read");
@@ -157,40 +158,41 @@ const std::map<std::string_view, Rule>& Rules() {
                       "/proc/cpuinfo (address sizes): the end of user space less 1; for a 64-bit process the "
                       "32-bit field reads 0xFFFFFFFF");
        }},
-      {"osVersionName", [](const Context& c) { return c.Registry(kCurrentVersionKey, "CurrentType"); }},
+      {"osVersionName", [](const Context& c) { return c.Registry(reg::kNtCurrentVersionKey, reg::kCurrentType); }},
       {"osUser",
        [](const Context& c) {
          Explanation noted = c.Noted("GetUserNameA", "the user name was not asked");
          if (noted.kind != SourceKind::kSource) noted.detail += "; the component then shows .Default";
          return noted;
        }},
-      {"osSerial", [](const Context& c) { return c.Registry(kCurrentVersionKey, "ProductID"); }},
-      {"osRegOrg", [](const Context& c) { return c.Registry(kCurrentVersionKey, "RegisteredOrganization"); }},
-      {"osRegUser", [](const Context& c) { return c.Registry(kCurrentVersionKey, "RegisteredOwner"); }},
-      {"osTimeZone", [](const Context& c) { return c.Registry(kTimeZoneKey, "StandardName"); }},
+      {"osSerial", [](const Context& c) { return c.Registry(reg::kNtCurrentVersionKey, reg::kProductId); }},
+      {"osRegOrg",
+       [](const Context& c) { return c.Registry(reg::kNtCurrentVersionKey, reg::kRegisteredOrganization); }},
+      {"osRegUser", [](const Context& c) { return c.Registry(reg::kNtCurrentVersionKey, reg::kRegisteredOwner); }},
+      {"osTimeZone", [](const Context& c) { return c.Registry(reg::kTimeZoneKey, reg::kStandardName); }},
       {"vidAdapter",
        [](const Context& c) {
-         Explanation device = c.Registry(kVideoMapKey, "\\Device\\Video0");
+         Explanation device = c.Registry(reg::kVideoMapKey, reg::kVideoDevice);
          if (device.kind != SourceKind::kSource) return device;
-         return c.Registry(kAdapterKeyNote, "HardwareInformation.AdapterString");
+         return c.Registry(kAdapterKeyNote, reg::kHardwareAdapterString);
        }},
-      {"vidDAC", [](const Context& c) { return c.Registry(kAdapterKeyNote, "HardwareInformation.DacType"); }},
+      {"vidDAC", [](const Context& c) { return c.Registry(kAdapterKeyNote, reg::kHardwareDacType); }},
       {"vidChip",
        [](const Context& c) {
-         Explanation device = c.Registry(kVideoMapKey, "\\Device\\Video0");
+         Explanation device = c.Registry(reg::kVideoMapKey, reg::kVideoDevice);
          if (device.kind != SourceKind::kSource) return device;
-         return c.Registry(kAdapterKeyNote, "HardwareInformation.ChipType");
+         return c.Registry(kAdapterKeyNote, reg::kHardwareChipType);
        }},
       {"vidMemory",
        [](const Context& c) {
-         Explanation device = c.Registry(kVideoMapKey, "\\Device\\Video0");
+         Explanation device = c.Registry(reg::kVideoMapKey, reg::kVideoDevice);
          if (device.kind != SourceKind::kSource) return device;
-         return c.Registry(kAdapterKeyNote, "HardwareInformation.MemorySize");
+         return c.Registry(kAdapterKeyNote, reg::kHardwareMemorySize);
        }},
       {"vidHorzRes", [](const Context& c) { return c.Noted("GetDC", "the screen was not asked"); }},
       {"vidVertRes", [](const Context& c) { return c.Noted("GetDC", "the screen was not asked"); }},
       {"vidColorDepth", [](const Context& c) { return c.Noted("GetDC", "the screen was not asked"); }},
-      {"sndAdapter", [](const Context& c) { return c.Registry(kSoundKeyNote, "DeviceDesc"); }},
+      {"sndAdapter", [](const Context& c) { return c.Registry(kSoundKeyNote, reg::kDeviceDesc); }},
       {"sndWaveIn", Sound("a capture device")},
       {"sndWaveOut", Sound("a playback device")},
       {"sndMIDIIn", Sound("a MIDI input")},
@@ -244,10 +246,10 @@ const std::map<std::string_view, Rule>& Rules() {
       {"dskVolumeLabel", [](const Context& c) { return c.Noted("volume label", "no drive was selected"); }},
       {"dskMediaType", [](const Context& c) { return c.Noted("GetDriveTypeA", "the drives were not listed"); }},
       {"dskAvailableDisks", [](const Context& c) { return c.Noted("GetDriveTypeA", "the drives were not listed"); }},
-      {"biosName", [](const Context& c) { return c.Registry(kSystemKey, "Identifier"); }},
+      {"biosName", [](const Context& c) { return c.Registry(reg::kSystemKey, reg::kIdentifier); }},
       {"biosCopyright",
        [](const Context& c) {
-         Explanation version = c.Registry(kSystemKey, "SystemBiosVersion");
+         Explanation version = c.Registry(reg::kSystemKey, reg::kSystemBiosVersion);
          if (version.kind != SourceKind::kSource) return version;
          return Fixed(SourceKind::kContract,
                       "SystemBiosVersion holds " + version.detail +
@@ -258,25 +260,25 @@ const std::map<std::string_view, Rule>& Rules() {
        [](const Context&) {
          return Fixed(SourceKind::kContract, "the NT family has no extended BIOS text: always empty there");
        }},
-      {"biosDate", [](const Context& c) { return c.Registry(kSystemKey, "SystemBiosDate"); }},
-      {"biosVideoVersion", [](const Context& c) { return c.Registry(kSystemKey, "VideoBiosVersion"); }},
-      {"biosVideoDate", [](const Context& c) { return c.Registry(kSystemKey, "VideoBiosDate"); }},
+      {"biosDate", [](const Context& c) { return c.Registry(reg::kSystemKey, reg::kSystemBiosDate); }},
+      {"biosVideoVersion", [](const Context& c) { return c.Registry(reg::kSystemKey, reg::kVideoBiosVersion); }},
+      {"biosVideoDate", [](const Context& c) { return c.Registry(reg::kSystemKey, reg::kVideoBiosDate); }},
       {"drxVersion",
        [](const Context& c) {
-         Explanation registry = c.Registry("SOFTWARE\\Microsoft\\DirectX", "Version");
+         Explanation registry = c.Registry(reg::kDirectXKey, reg::kVersion);
          registry.detail = "dsetup.dll is not loaded in this process, and " + registry.detail;
          return registry;
        }},
-      {"netAdapter", [](const Context& c) { return c.Registry(networkKey, "Description"); }},
+      {"netAdapter", [](const Context& c) { return c.Registry(networkKey, reg::kDescription); }},
       {"dbODBCVersion",
        [](const Context& c) {
-         Explanation library = c.Registry(kOdbcFileListKey, "ODBC32.DLL");
+         Explanation library = c.Registry(reg::kOdbcFileListKey, reg::kOdbc32Dll);
          if (library.kind != SourceKind::kSource || !c.Empty()) return library;
          return Fixed(SourceKind::kNoCounterpart,
                       "the driver manager " + library.detail +
                           " is a Linux library: it has no version resource, which only Windows executables carry");
        }},
-      {"dbBDEVersion", [](const Context& c) { return c.Registry("SOFTWARE\\Borland\\Database Engine", "DLLPATH"); }},
+      {"dbBDEVersion", [](const Context& c) { return c.Registry(reg::kDatabaseEngineKey, reg::kDllPath); }},
   };
   return rules;
 }

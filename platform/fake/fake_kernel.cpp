@@ -88,6 +88,21 @@ BOOL FakeKernel::GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, 
   return 1;
 }
 
+BOOL FakeKernel::GetThreadTimes(HANDLE thread, FILETIME* creationTime, FILETIME* exitTime, FILETIME* kernelTime,
+                                FILETIME* userTime) {
+  if (thread != kThread || refuseThreadTimes) {
+    lastError_ = ERROR_INVALID_HANDLE;
+    return 0;
+  }
+  // Created when the machine started; running still, so no exit time.
+  *creationTime = {0, 0};
+  *exitTime = {0, 0};
+  *kernelTime = {0, 0};
+  const auto intervals = static_cast<std::uint64_t>(threadNanoseconds / 100);
+  *userTime = {static_cast<DWORD>(intervals & 0xFFFF'FFFFu), static_cast<DWORD>(intervals >> 32)};
+  return 1;
+}
+
 void FakeKernel::Sleep(DWORD milliseconds) {
   calls.push_back("Sleep(" + std::to_string(milliseconds) + ")");
   prioritiesAtSleep.push_back({priorityClass, threadPriority});
@@ -106,6 +121,7 @@ BOOL FakeKernel::QueryPerformanceCounter(LARGE_INTEGER* count) {
     return 0;
   }
   nowNanoseconds += counterReadNanoseconds;
+  threadNanoseconds += counterReadNanoseconds;
   // Whole ticks elapsed, split at whole seconds so long spans cannot overflow.
   constexpr std::int64_t kPerSecond = 1'000'000'000;
   count->QuadPart = nowNanoseconds / kPerSecond * counterFrequency +

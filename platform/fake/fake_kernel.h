@@ -14,6 +14,12 @@ class FakeKernel final : public KernelServices {
  public:
   // Virtual time since the fake machine started, in nanoseconds.
   std::int64_t nowNanoseconds = 0;
+  // Of that, the processor time the thread has had: what it ran of the
+  // processor's chains and the counter's busy waits, not what it slept or
+  // lost to preemption. All of it counts as user time.
+  std::int64_t threadNanoseconds = 0;
+  // When set, GetThreadTimes fails, as on a system that does not tell.
+  bool refuseThreadTimes = false;
 
   // Ticks per second of the high-resolution counter; 0 means the system has none.
   std::int64_t counterFrequency = 10'000'000;
@@ -65,6 +71,8 @@ class FakeKernel final : public KernelServices {
   }
   DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask) override;
   BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask) override;
+  BOOL GetThreadTimes(HANDLE thread, FILETIME* creationTime, FILETIME* exitTime, FILETIME* kernelTime,
+                      FILETIME* userTime) override;
   void Sleep(DWORD milliseconds) override;
   BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) override;
   BOOL QueryPerformanceCounter(LARGE_INTEGER* count) override;

@@ -42,6 +42,8 @@ long double FakeProcessor::SourcedChain(DWORD additions) {
   for (int step = 0; step < 8 && cycles / nanoseconds != sourcedMHz_; ++step) {
     nanoseconds = std::nextafter(nanoseconds, cycles / nanoseconds > sourcedMHz_ ? HUGE_VALL : 0.0L);
   }
+  // The virtual clock stands still, but the thread ran the chain.
+  clock_.threadNanoseconds += std::llroundl(nanoseconds);
   return nanoseconds;
 }
 
@@ -75,6 +77,9 @@ long double FakeProcessor::TimeAdditionChain(DWORD additions) {
       }
     }
   }
+  // The thread runs the chain's cycles; time lost to preemption passes on
+  // the clock without it.
+  clock_.threadNanoseconds += std::llroundl(elapsed);
   if (preemption) elapsed += static_cast<long double>(preemption(chain));
   clock_.nowNanoseconds += std::llroundl(elapsed);
   return elapsed;

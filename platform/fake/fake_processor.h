@@ -32,7 +32,7 @@ class FakeProcessor final : public ProcessorInstructions {
   // in place of the scripted core's model. It is asked once a measurement
   // (a measurement starts by asking for the processor it runs on, so once
   // for each GetCurrentProcessorNumber) and the chains then take no virtual
-  // time.
+  // time, though they count as the thread's processor time.
   std::function<long double()> coreClockSource;
 
   // The scripted cores. Each runs at `coreClockMHz` unless `coreClock` is
@@ -42,7 +42,8 @@ class FakeProcessor final : public ProcessorInstructions {
   std::function<long double(DWORD processor, std::int64_t nanoseconds)> coreClock;
   // Virtual time a chain loses besides its cycles, as when another thread or
   // an interrupt takes the core during it; given the chain's number, counted
-  // from 0 over the machine's life.
+  // from 0 over the machine's life. The thread's processor time does not
+  // grow by it, so GetThreadTimes shows the chain was preempted.
   std::function<std::int64_t(int chain)> preemption;
   // Where the scheduler tries to move the thread just before a chain, given
   // the chain's number; the move happens only where the thread's mask allows.

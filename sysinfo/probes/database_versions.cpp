@@ -19,25 +19,25 @@ void TBriselSysInfo::CollectDirectX() {
 }
 
 void TBriselSysInfo::CollectDatabaseEngineVersion() {
-  const RegistryStep step(*this, "SOFTWARE\\Borland\\Database Engine");
+  const RegistryStep step(*this, reg::kDatabaseEngineKey);
   if (!step.Opened()) return;
-  if (!step.Exists("DLLPATH")) {
+  if (!step.Exists(reg::kDllPath)) {
     dbBDEVersion_.clear();
     return;
   }
   // The folder gets its backslash whether or not it ends in one already.
-  const String folder = step.Registry().ReadString("DLLPATH");
+  const String folder = step.Registry().ReadString(reg::kDllPath);
   dbBDEVersion_ = ReadFileVersion(folder + "\\" + "IDAPI32.DLL");
 }
 
 void TBriselSysInfo::CollectOdbcVersion() {
-  const RegistryStep step(*this, "SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Core\\FileList");
+  const RegistryStep step(*this, reg::kOdbcFileListKey);
   if (!step.Opened()) return;
-  if (!step.Exists("ODBC32.DLL")) {
+  if (!step.Exists(reg::kOdbc32Dll)) {
     dbODBCVersion_.clear();
     return;
   }
-  dbODBCVersion_ = ReadFileVersion(step.Registry().ReadString("ODBC32.DLL"));
+  dbODBCVersion_ = ReadFileVersion(step.Registry().ReadString(reg::kOdbc32Dll));
 }
 
 }  // namespace sysinfo

@@ -9,8 +9,6 @@
 namespace sysinfo {
 namespace {
 
-constexpr const char* kSystemKey = "HARDWARE\\DESCRIPTION\\System";
-
 // The buffers of the raw reads, one per value, sized as the component has
 // always sized them: a value longer than its buffer fails the read, so its
 // property stays empty rather than cut. Callers may rely on exactly these
@@ -24,8 +22,9 @@ constexpr int kAdapterTextSize = 255;        // each of the three adapter texts
 // characters.
 String AdapterKeyOf(const String& devicePath) {
   constexpr std::size_t kMaxKeyLength = 255;
-  const std::size_t found = devicePath.find("Machine\\");
+  const std::size_t found = devicePath.find(reg::kDevicePathMachine);
   // 1-based position of "Machine\" (0 when missing), plus its 8 characters.
+  static_assert(sizeof reg::kDevicePathMachine - 1 == 8);
   const std::size_t position = found == String::npos ? 0 : found + 1;
   const std::size_t start = position + 8 - 1;
   return start < devicePath.size() ? devicePath.substr(start, kMaxKeyLength) : String();
@@ -50,24 +49,24 @@ void TBriselSysInfo::CollectNtFamilyFacts() {
 }
 
 void TBriselSysInfo::CollectNtRegistration() {
-  const RegistryStep step(*this, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
+  const RegistryStep step(*this, reg::kNtCurrentVersionKey);
   if (!step.Opened()) return;
-  step.ReadText("RegisteredOrganization", osRegOrg_);
-  step.ReadText("RegisteredOwner", osRegUser_);
-  step.ReadText("CurrentType", osVersionName_);
-  step.ReadText("ProductID", osSerial_);
+  step.ReadText(reg::kRegisteredOrganization, osRegOrg_);
+  step.ReadText(reg::kRegisteredOwner, osRegUser_);
+  step.ReadText(reg::kCurrentType, osVersionName_);
+  step.ReadText(reg::kProductId, osSerial_);
 }
 
 void TBriselSysInfo::CollectNtSoundAdapter() {
   String found;
-  FindKeyByValue("SYSTEM\\CurrentControlSet\\Enum", "FunctionDesc", "Audio", found);
+  FindKeyByValue(reg::kEnumKey, reg::kFunctionDesc, reg::kAudioFunction, found);
   if (found.empty()) return;
   const RegistryStep step(*this, found);
   if (!step.Opened()) {
     sndAdapter_.clear();
     return;
   }
-  step.ReadText("DeviceDesc", sndAdapter_);
+  step.ReadText(reg::kDeviceDesc, sndAdapter_);
 }
 
 void TBriselSysInfo::CollectNtBios() {
@@ -86,39 +85,41 @@ void TBriselSysInfo::CollectNtBios() {
 }
 
 void TBriselSysInfo::CollectNtBiosName() {
-  const RegistryStep step(*this, kSystemKey);
+  const RegistryStep step(*this, reg::kSystemKey);
   if (!step.Opened()) return;
-  step.ReadText("Identifier", biosName_);
+  step.ReadText(reg::kIdentifier, biosName_);
 }
 
 void TBriselSysInfo::CollectNtSystemBiosVersion() {
-  const RegistryStep step(*this, kSystemKey);
-  if (!step.Opened() || !step.Exists("SystemBiosVersion")) return;
-  Guarded([&] { biosCopyright_ = ReadBinaryText(step.Registry(), "SystemBiosVersion", kSystemBiosVersionSize); });
+  const RegistryStep step(*this, reg::kSystemKey);
+  if (!step.Opened() || !step.Exists(reg::kSystemBiosVersion)) return;
+  Guarded([&] { biosCopyright_ = ReadBinaryText(step.Registry(), reg::kSystemBiosVersion, kSystemBiosVersionSize); });
 }
 
 void TBriselSysInfo::CollectNtBiosDate() {
-  const RegistryStep step(*this, kSystemKey);
+  const RegistryStep step(*this, reg::kSystemKey);
   if (!step.Opened()) return;
-  step.ReadText("SystemBiosDate", biosDate_);
+  step.ReadText(reg::kSystemBiosDate, biosDate_);
 }
 
 void TBriselSysInfo::CollectNtVideoBios() {
-  const RegistryStep step(*this, kSystemKey);
+  const RegistryStep step(*this, reg::kSystemKey);
   if (!step.Opened()) return;
-  if (step.Exists("VideoBiosVersion"))
-    Guarded([&] { biosVideoVersion_ = ReadBinaryText(step.Registry(), "VideoBiosVersion", kVideoBiosVersionSize); });
+  if (step.Exists(reg::kVideoBiosVersion))
+    Guarded([&] {
+      biosVideoVersion_ = ReadBinaryText(step.Registry(), reg::kVideoBiosVersion, kVideoBiosVersionSize);
+    });
   else
     biosVideoVersion_.clear();
-  step.ReadText("VideoBiosDate", biosVideoDate_);
+  step.ReadText(reg::kVideoBiosDate, biosVideoDate_);
 }
 
 void TBriselSysInfo::CollectNtVideoAdapter() {
   String devicePath;
   {
-    const RegistryStep step(*this, "HARDWARE\\DEVICEMAP\\VIDEO");
+    const RegistryStep step(*this, reg::kVideoMapKey);
     if (!step.Opened()) return;
-    step.ReadText("\\Device\\Video0", devicePath);
+    step.ReadText(reg::kVideoDevice, devicePath);
   }
   if (devicePath.empty()) return;
 
@@ -136,34 +137,34 @@ void TBriselSysInfo::CollectNtVideoAdapter() {
     else
       property.clear();
   };
-  adapterText("HardwareInformation.AdapterString", vidAdapter_);
-  adapterText("HardwareInformation.DacType", vidDAC_);
-  adapterText("HardwareInformation.ChipType", vidChip_);
-  if (step.Exists("HardwareInformation.MemorySize"))
+  adapterText(reg::kHardwareAdapterString, vidAdapter_);
+  adapterText(reg::kHardwareDacType, vidDAC_);
+  adapterText(reg::kHardwareChipType, vidChip_);
+  if (step.Exists(reg::kHardwareMemorySize))
     Guarded([&] {
-      vidMemory_ = static_cast<Integer>(ReadBinaryNumber(step.Registry(), "HardwareInformation.MemorySize"));
+      vidMemory_ = static_cast<Integer>(ReadBinaryNumber(step.Registry(), reg::kHardwareMemorySize));
     });
   else
     vidMemory_ = 0;
 }
 
 void TBriselSysInfo::CollectNtNetworkAdapter() {
-  const RegistryStep step(*this, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards\\1");
+  const RegistryStep step(*this, reg::kFirstNetworkCardKey);
   if (!step.Opened()) return;
-  step.ReadText("Description", netAdapter_);
+  step.ReadText(reg::kDescription, netAdapter_);
 }
 
 void TBriselSysInfo::CollectNtDirectX() {
   // The setup library's answer, when there was one, stands.
   if (!drxVersion_.empty()) return;
-  const RegistryStep step(*this, "SOFTWARE\\Microsoft\\DirectX");
+  const RegistryStep step(*this, reg::kDirectXKey);
   if (!step.Opened()) return;
-  if (step.Exists("InstalledVersion"))
+  if (step.Exists(reg::kInstalledVersion))
     Guarded([&] {
-      const platform::DWORD installed = ReadBinaryNumber(step.Registry(), "InstalledVersion");
+      const platform::DWORD installed = ReadBinaryNumber(step.Registry(), reg::kInstalledVersion);
       drxVersion_ = std::to_string(installed & 0xFF) + "." + std::to_string((installed >> 8) & 0xFF);
     });
-  if (drxVersion_.empty() && step.Exists("Version")) drxVersion_ = step.Registry().ReadString("Version");
+  if (drxVersion_.empty() && step.Exists(reg::kVersion)) drxVersion_ = step.Registry().ReadString(reg::kVersion);
 }
 
 }  // namespace sysinfo

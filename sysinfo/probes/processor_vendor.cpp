@@ -5,10 +5,10 @@
 namespace sysinfo {
 
 void TBriselSysInfo::CollectProcessorVendor() {
-  const RegistryStep step(*this, "hardware\\DESCRIPTION\\System\\CentralProcessor\\0");
+  const RegistryStep step(*this, reg::kFirstProcessorKeyAsRead);
   if (!step.Opened()) return;
-  step.ReadText("VendorIdentifier", cpuVendor_);
-  step.ReadText("Identifier", cpuVendorID_);
+  step.ReadText(reg::kVendorIdentifier, cpuVendor_);
+  step.ReadText(reg::kIdentifier, cpuVendorID_);
 }
 
 }  // namespace sysinfo

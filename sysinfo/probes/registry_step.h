@@ -2,11 +2,15 @@
 // test each value and read it or clear its property, close the key.
 #pragma once
 
+#include "platform/registry_names.h"
 #include "platform/runtime/tregistry.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "sysinfo/types.h"
 
 namespace sysinfo {
+
+// The names of the keys and values the snapshot reads.
+namespace reg = platform::reg;
 
 // Opens the step's key when made and closes it when the step ends, also
 // when a read that is not guarded fails and ends the step early.

@@ -48,18 +48,18 @@ void TBriselSysInfo::CollectUserName() {
 }
 
 void TBriselSysInfo::CollectComputerName() {
-  const RegistryStep step(*this, "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ActiveComputerName");
+  const RegistryStep step(*this, reg::kComputerNameKey);
   if (!step.Opened()) return;
-  if (step.Exists("ComputerName"))
-    cmpName_ = step.Registry().ReadString("ComputerName");
+  if (step.Exists(reg::kComputerName))
+    cmpName_ = step.Registry().ReadString(reg::kComputerName);
   else
     cmpName_ = NameFrom(platform::GetComputerNameA);
 }
 
 void TBriselSysInfo::CollectTimeZone() {
-  const RegistryStep step(*this, "SYSTEM\\CurrentControlSet\\Control\\TimeZoneInformation");
+  const RegistryStep step(*this, reg::kTimeZoneKey);
   if (!step.Opened()) return;
-  step.ReadText("StandardName", osTimeZone_);
+  step.ReadText(reg::kStandardName, osTimeZone_);
 }
 
 }  // namespace sysinfo

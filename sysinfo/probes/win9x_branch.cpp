@@ -27,18 +27,18 @@ void TBriselSysInfo::Collect9xFamilyFacts() {
 }
 
 void TBriselSysInfo::Collect9xRegistration() {
-  const RegistryStep step(*this, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
+  const RegistryStep step(*this, reg::kWindowsCurrentVersionKey);
   if (!step.Opened()) return;
-  step.ReadText("RegisteredOrganization", osRegOrg_);
-  step.ReadText("RegisteredOwner", osRegUser_);
-  step.ReadText("Version", osVersionName_);
-  step.ReadText("ProductID", osSerial_);
+  step.ReadText(reg::kRegisteredOrganization, osRegOrg_);
+  step.ReadText(reg::kRegisteredOwner, osRegUser_);
+  step.ReadText(reg::kVersion, osVersionName_);
+  step.ReadText(reg::kProductId, osSerial_);
 }
 
 void TBriselSysInfo::Collect9xSoundAdapter() {
-  const RegistryStep step(*this, "System\\CurrentControlSet\\Services\\Class\\MEDIA\\0000");
+  const RegistryStep step(*this, reg::kMediaClassKey);
   if (!step.Opened()) return;
-  step.ReadText("DriverDesc", sndAdapter_);
+  step.ReadText(reg::kDriverDesc, sndAdapter_);
 }
 
 void TBriselSysInfo::Collect9xBios() {
@@ -57,42 +57,42 @@ void TBriselSysInfo::Collect9xVideoAdapter() {
 }
 
 void TBriselSysInfo::Collect9xVideoDriver() {
-  const RegistryStep step(*this, "System\\CurrentControlSet\\Services\\Class\\Display\\0000");
+  const RegistryStep step(*this, reg::kDisplayClassKey);
   if (!step.Opened()) return;
-  step.ReadText("DriverDesc", vidAdapter_);
+  step.ReadText(reg::kDriverDesc, vidAdapter_);
 }
 
 void TBriselSysInfo::Collect9xVideoInfo() {
-  const RegistryStep step(*this, "System\\CurrentControlSet\\Services\\Class\\Display\\0000\\INFO");
+  const RegistryStep step(*this, reg::kDisplayClassInfoKey);
   if (!step.Opened()) return;
-  step.ReadText("DACType", vidDAC_);
-  step.ReadText("ChipType", vidChip_);
+  step.ReadText(reg::kDacType, vidDAC_);
+  step.ReadText(reg::kChipType, vidChip_);
   // Without a chip type the revision still follows, so vidChip begins with a blank.
-  if (step.Exists("Revision")) {
-    const String revision = step.Registry().ReadString("Revision");
+  if (step.Exists(reg::kRevision)) {
+    const String revision = step.Registry().ReadString(reg::kRevision);
     vidChip_ += " Rev " + revision;
   }
-  step.ReadInteger("VideoMemory", vidMemory_);
+  step.ReadInteger(reg::kVideoMemory, vidMemory_);
 }
 
 void TBriselSysInfo::Collect9xMonitor() {
-  const RegistryStep step(*this, "Enum\\Monitor\\Default_Monitor\\0001");
+  const RegistryStep step(*this, reg::kDefaultMonitorKey);
   if (!step.Opened()) return;
-  step.ReadText("DeviceDesc", monName_);
+  step.ReadText(reg::kDeviceDesc, monName_);
 }
 
 void TBriselSysInfo::Collect9xNetworkAdapter() {
-  const RegistryStep step(*this, "System\\CurrentControlSet\\Services\\Class\\Net\\0001");
+  const RegistryStep step(*this, reg::kNetClassKey);
   if (!step.Opened()) return;
-  step.ReadText("DriverDesc", netAdapter_);
+  step.ReadText(reg::kDriverDesc, netAdapter_);
 }
 
 void TBriselSysInfo::Collect9xDirectX() {
   // The setup library's answer, when there was one, stands.
   if (!drxVersion_.empty()) return;
-  const RegistryStep step(*this, "SOFTWARE\\Microsoft\\DirectX");
+  const RegistryStep step(*this, reg::kDirectXKey);
   if (!step.Opened()) return;
-  step.ReadText("Version", drxVersion_);
+  step.ReadText(reg::kVersion, drxVersion_);
 }
 
 }  // namespace sysinfo

@@ -11,8 +11,9 @@
 //       cpu.max on cgroup v2, cpu.cfs_quota_us on v1, else systemd-run),
 //       against the same two;
 //   (e) the processor time of one reading;
-//   (f) what the monitor's tick (two readings every 500 ms) costs, as root
-//       and as the ordinary user nobody, for each of the two readings.
+//   (f) what the monitor's tick (two readings every 500 ms, the core clock
+//       of one processor chosen at start, as the monitor reads it) costs, as
+//       root and as the ordinary user nobody, for each of the two readings.
 //
 // usage: core_clock_bench [--quick]   (--quick: 20 readings for (b), 5 s for (f))
 #include <fcntl.h>
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,9 +192,19 @@ double MonitorCost(const sysinfo::TBriselSysInfo& component, bool asNobody, bool
     const double processorStart = ProcessSeconds();
     const auto start = Clock::now();
     const auto end = start + std::chrono::seconds(seconds);
+    // As the monitor does: the core clock of one processor, chosen at start.
+    const std::optional<platform::DWORD> processor = component.ProcessorForReadings();
     for (auto next = start + std::chrono::milliseconds(500); next <= end; next += std::chrono::milliseconds(500)) {
       std::this_thread::sleep_until(next);
-      for (int i = 0; i < 2; ++i) coreClock ? Reading(component) : static_cast<double>(component.cpuSpeed());
+      for (int i = 0; i < 2; ++i) {
+        if (!coreClock) {
+          component.cpuSpeed();
+        } else if (processor) {
+          component.ReadCoreClockOf(*processor);
+        } else {
+          Reading(component);
+        }
+      }
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double share = (ProcessSeconds() - processorStart) / wall * 100;

@@ -37,8 +37,8 @@ away_from_window() {
 }
 
 # tooltip_width: hovers over the window and prints the width of the tooltip
-# that appears. The two tooltips differ in their text only, so a wider one
-# names the wider reading ("Counter rate" against "Core clock").
+# that appears. The two tooltips differ in their text only, so the wider one
+# names the core clock ("Core clock of processor N" against "Counter rate").
 tooltip_width() {
   local point tip=""
   away_from_window
@@ -110,7 +110,7 @@ choose 2 || fail "the menu stayed open after a choice"
 grep -qx 'reading=counter rate' "$settings" 2>/dev/null && pass "the choice is kept in $settings" ||
   fail "the settings hold no choice: $(cat "$settings" 2>&1)"
 counter_tip=$(tooltip_width) || die "no tooltip over the window after the choice"
-[ "$counter_tip" -gt "$core_tip" ] && pass "the tooltip names the counter rate now ($core_tip px, then $counter_tip px)" ||
+[ "$counter_tip" -lt "$core_tip" ] && pass "the tooltip names the counter rate now ($core_tip px, then $counter_tip px)" ||
   fail "the tooltip did not change to the counter rate's ($core_tip px, then $counter_tip px)"
 open_menu || die "a right-click shows no menu"
 [ "$(checked_item)" = 2 ] && pass "the counter rate's item is checked" || fail "the counter rate's item is not checked"
@@ -126,7 +126,8 @@ open_menu || die "a right-click shows no menu"
 [ "$(checked_item)" = 2 ] && pass "a new run starts on the counter rate" || fail "a new run forgot the choice"
 # Back to the core clock for the alarm.
 choose 1 || fail "the menu stayed open after a choice"
-[ "$(tooltip_width)" = "$core_tip" ] && pass "back on the core clock" || fail "the tooltip did not return to the core clock"
+[ "$(tooltip_width)" -gt "$counter_tip" ] && pass "back on the core clock" ||
+  fail "the tooltip did not return to the core clock"
 
 # --- a threshold above the reading raises the alarm ---
 away_from_window

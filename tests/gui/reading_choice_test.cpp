@@ -70,12 +70,14 @@ QAction* MenuItem(const QWidget& window, const char* text) {
   return nullptr;
 }
 
-// A processor whose counter runs at a constant rate, with a core clock of
-// 3000 MHz while the form calibrates (proposing 2700).
+// A processor whose counter runs at a constant rate of 3000 MHz, with a core
+// clock of 3000 MHz while the form calibrates (proposing 2700, below the
+// counter's rate less 5 %).
 class ConstantRateMonitorTest : public MonitorTest {
  protected:
   void ScriptMachine() override {
     machine.processor.constantRateCounter = true;
+    machine.processor.stampsPerSecond = 3'000'000'000.0L;
     core = std::make_unique<ScriptedCoreClock>(machine);
     core->Queue({3000, 3000, 3000});
   }
@@ -125,7 +127,7 @@ TEST_P(StartingReadingTest, StartsOnTheKeptChoiceElseOnTheOneThatSuitsTheProcess
   form->Timer1->stop();
   EXPECT_EQ(form->ReadingChoice->Kind(), c.expected);
   const bool core = c.expected == TReadingKind::CoreClock;
-  EXPECT_EQ(form->toolTip(), core ? "Reading: Core clock" : "Reading: Counter rate");
+  EXPECT_EQ(form->toolTip(), core ? "Reading: Core clock of processor 0" : "Reading: Counter rate");
   EXPECT_EQ(MenuTexts(*form), (std::vector<std::string>{"Core clock", "Counter rate"}));
   EXPECT_EQ(MenuChecks(*form), (std::vector<bool>{core, !core}));
   EXPECT_EQ(form->SpinEdit1->value(), 410) << "calibrated on the reading in force";
@@ -216,7 +218,7 @@ TEST_F(ConstantRateMonitorTest, WhereTheCoreClockCannotBeMeasuredItsReadingIsThe
   core->Queue({3000, 3000});
   Tick();
   EXPECT_EQ(form->Label1->text(), "3000");
-  EXPECT_EQ(form->toolTip(), "Reading: Core clock");
+  EXPECT_EQ(form->toolTip(), "Reading: Core clock of processor 0");
 }
 
 TEST_F(ConstantRateMonitorTest, ARightClickOnTheReadOutShowsBothReadingsWithTheOneInForceChecked) {

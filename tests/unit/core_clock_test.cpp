@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -11,6 +12,13 @@
 
 #include "sysinfo/brisel_sys_info.h"
 #include "tests/unit/nominal_counter_machine.h"
+
+namespace sysinfo {
+void PrintTo(TCoreClockState state, std::ostream* out) {
+  constexpr const char* kNames[] = {"Settled", "Rising", "NotMeasurableNow", "Unmeasurable", "ProcessorUnavailable"};
+  *out << kNames[static_cast<int>(state)];
+}
+}  // namespace sysinfo
 
 namespace {
 
@@ -152,10 +160,191 @@ TEST_F(CoreClockTest, AnotherMachineLearnsItsOwnClock) {
 TEST_F(CoreClockTest, PreemptedSubSpansDoNotLowerTheReading) {
   machine.processor.coreClockMHz = 3'000.0L;
   const int first = static_cast<int>(machine.processor.chainProcessors.size());
-  // Every sub-span but the fourth loses 15 µs to another thread: the first
-  // three agree, but far below the counter's rate, so it goes on.
-  machine.processor.preemption = [first](int chain) { return chain - first == 3 ? 0 : 15'000; };
+  // Three sub-spans in four lose 15 µs to another thread: every fourth
+  // shows the clock.
+  machine.processor.preemption = [first](int chain) { return (chain - first) % 4 == 3 ? 0 : 15'000; };
   EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+}
+
+// Preemptions of a steady 3,000 MHz core, given as the lost nanoseconds of
+// the reading's sub-spans counted from 0.
+struct Preemptions {
+  const char* name;
+  std::map<int, std::int64_t> lost;
+};
+
+void PrintTo(const Preemptions& p, std::ostream* out) { *out << p.name; }
+
+class PreemptedReadingTest : public CoreClockTest, public ::testing::WithParamInterface<Preemptions> {
+ protected:
+  // Scripts the preemptions from the next sub-span on.
+  void Preempt() {
+    const int first = static_cast<int>(machine.processor.chainProcessors.size());
+    machine.processor.preemption = [first, lost = GetParam().lost](int chain) {
+      const auto found = lost.find(chain - first);
+      return found == lost.end() ? std::int64_t{0} : found->second;
+    };
+  }
+};
+
+TEST_P(PreemptedReadingTest, NeverMovesTheReadingFromTheCoresClock) {
+  machine.processor.coreClockMHz = 3'000.0L;
+  // A processor's first reading, which learns its clock...
+  Preempt();
+  const sysinfo::TCoreClockReading first = component.ReadCoreClock();
+  EXPECT_EQ(first.State, sysinfo::TCoreClockState::Settled);
+  EXPECT_NEAR(static_cast<double>(first.MHz), 3'000.0, 30.0) << "first reading";
+  // ... and a later one, which would end after three sub-spans.
+  Preempt();
+  const sysinfo::TCoreClockReading later = component.ReadCoreClock();
+  EXPECT_EQ(later.State, sysinfo::TCoreClockState::Settled);
+  EXPECT_NEAR(static_cast<double>(later.MHz), 3'000.0, 30.0) << "later reading";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Preemptions, PreemptedReadingTest,
+    ::testing::Values(Preemptions{"FirstSubSpanLoses4ms", {{0, 4'000'000}}},
+                      Preemptions{"FirstLoses50usAndSecond3ms", {{0, 50'000}, {1, 3'000'000}}},
+                      Preemptions{"SecondLoses50us", {{1, 50'000}}},
+                      Preemptions{"ThirdLoses3ms", {{2, 3'000'000}}},
+                      Preemptions{"FortiethLoses4ms", {{40, 4'000'000}}},
+                      Preemptions{"AllThreeKindsTogether", {{0, 50'000}, {1, 3'000'000}, {2, 4'000'000}, {5, 50'000}}},
+                      Preemptions{"EveryOtherLoses50us", [] {
+                                    std::map<int, std::int64_t> lost;
+                                    for (int chain = 0; chain < 400; chain += 2) lost[chain] = 50'000;
+                                    return lost;
+                                  }()}),
+    [](const ::testing::TestParamInfo<Preemptions>& p) { return std::string(p.param.name); });
+
+TEST_F(CoreClockTest, LostTimeDoesNotUseUpTheBound) {
+  // A first reading that loses 4 ms in its first sub-span still times its
+  // full 2 ms of chains: of the virtual time it took, at most 4 ms are lost.
+  machine.processor.coreClockMHz = 3'000.0L;
+  const int first = static_cast<int>(machine.processor.chainProcessors.size());
+  machine.processor.preemption = [first](int chain) { return chain == first ? 4'000'000 : 0; };
+  const std::int64_t ranBefore = machine.kernel.threadNanoseconds;
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+  EXPECT_GE(machine.kernel.threadNanoseconds - ranBefore, 2'000'000);
+  EXPECT_GE(nanoseconds, 6'000'000);
+}
+
+TEST_F(CoreClockTest, ReadingThatEverySubSpanLostIsNotMeasurableNowAndTeachesNothing) {
+  machine.processor.coreClockMHz = 3'000.0L;
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+  // Every sub-span of the next readings loses 1 ms.
+  machine.processor.preemption = [](int) { return 1'000'000; };
+  const sysinfo::TCoreClockReading lost = component.ReadCoreClock();
+  EXPECT_EQ(lost.State, sysinfo::TCoreClockState::NotMeasurableNow);
+  EXPECT_EQ(lost.MHz, 0);
+  EXPECT_EQ(Measure(), 0) << "the report's figure";
+  EXPECT_LE(nanoseconds, 260'000'000) << "bounded in clock time";
+  // The clock reached is still 3,000: undisturbed again, three sub-spans do.
+  machine.processor.preemption = nullptr;
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+  EXPECT_EQ(chains, 3u);
+}
+
+TEST_F(CoreClockTest, WithoutTheThreadsTimesEverySubSpanCounts) {
+  machine.kernel.refuseThreadTimes = true;
+  machine.processor.coreClockMHz = 3'000.0L;
+  const int first = static_cast<int>(machine.processor.chainProcessors.size());
+  machine.processor.preemption = [first](int chain) { return chain == first + 1 ? 50'000 : 0; };
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+  EXPECT_GE(nanoseconds, 2'000'000);
+}
+
+// A core woken from 800 MHz that climbs to 3,000 MHz over `over`
+// nanoseconds, afresh at each reading, as at the monitor's pace.
+struct RampCase {
+  const char* name;
+  std::int64_t over;
+  sysinfo::TCoreClockState state;  // of every reading
+};
+
+void PrintTo(const RampCase& ramp, std::ostream* out) { *out << ramp.name; }
+
+class RampingCoreTest : public CoreClockTest, public ::testing::WithParamInterface<RampCase> {};
+
+TEST_P(RampingCoreTest, ShortRampsReadTheClockReachedAndLongOnesAreRising) {
+  // The clock the processor reached earlier, at speed.
+  machine.processor.coreClockMHz = 3'000.0L;
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+  std::int64_t start = 0;
+  const std::int64_t over = GetParam().over;
+  machine.processor.coreClock = [&start, over](DWORD, std::int64_t now) {
+    const std::int64_t since = now - start;
+    return since >= over ? 3'000.0L : 800.0L + 2'200.0L * static_cast<long double>(since) / static_cast<long double>(over);
+  };
+  for (int reading = 0; reading < 4; ++reading) {
+    start = machine.kernel.nowNanoseconds;
+    const sysinfo::TCoreClockReading found = component.ReadCoreClock();
+    EXPECT_EQ(found.State, GetParam().state) << "reading " << reading;
+    if (found.State == sysinfo::TCoreClockState::Settled) {
+      EXPECT_NEAR(static_cast<double>(found.MHz), 3'000.0, 90.0) << "reading " << reading;
+    }
+    EXPECT_LE(machine.kernel.nowNanoseconds - start, 8'200'000) << "followed for at most 8 ms";
+  }
+  // A rising reading never lowers the clock reached: at speed, three
+  // sub-spans do again.
+  machine.processor.coreClock = nullptr;
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+  EXPECT_EQ(chains, 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ramps, RampingCoreTest,
+                         ::testing::Values(RampCase{"Over400us", 400'000, sysinfo::TCoreClockState::Settled},
+                                           RampCase{"Over2ms", 2'000'000, sysinfo::TCoreClockState::Settled},
+                                           RampCase{"Over5ms", 5'000'000, sysinfo::TCoreClockState::Settled},
+                                           RampCase{"Over10ms", 10'000'000, sysinfo::TCoreClockState::Rising},
+                                           RampCase{"Over20ms", 20'000'000, sysinfo::TCoreClockState::Rising}),
+                         [](const ::testing::TestParamInfo<RampCase>& ramp) { return std::string(ramp.param.name); });
+
+TEST_F(CoreClockTest, FirstReadingFollowsA5msRampToItsEnd) {
+  std::int64_t start = machine.kernel.nowNanoseconds;
+  machine.processor.coreClock = [&start](DWORD, std::int64_t now) {
+    const std::int64_t since = now - start;
+    return since >= 5'000'000 ? 3'000.0L : 800.0L + 2'200.0L * static_cast<long double>(since) / 5e6L;
+  };
+  const sysinfo::TCoreClockReading found = component.ReadCoreClock();
+  EXPECT_EQ(found.State, sysinfo::TCoreClockState::Settled);
+  EXPECT_NEAR(static_cast<double>(found.MHz), 3'000.0, 90.0);
+}
+
+TEST_F(CoreClockTest, ReadsTheProcessorAskedForOrSaysItIsNotAvailable) {
+  machine.kernel.processAffinityMask = 0b1110;
+  machine.kernel.threadAffinityMask = 0b1110;
+  machine.kernel.currentProcessor = 1;
+  machine.processor.coreClock = [](DWORD processor, std::int64_t) { return 1'000.0L * processor; };
+  const sysinfo::TCoreClockReading third = component.ReadCoreClockOf(3);
+  EXPECT_EQ(third.State, sysinfo::TCoreClockState::Settled);
+  EXPECT_NEAR(static_cast<double>(third.MHz), 3'000.0, 1e-6);
+  EXPECT_EQ(third.Processor, 3u);
+  EXPECT_EQ(machine.kernel.threadAffinityMask, 0b1110u) << "given back";
+  machine.kernel.processAffinityMask = 0b0110;  // processor 3 taken away
+  const sysinfo::TCoreClockReading gone = component.ReadCoreClockOf(3);
+  EXPECT_EQ(gone.State, sysinfo::TCoreClockState::ProcessorUnavailable);
+  EXPECT_EQ(gone.Processor, 3u);
+}
+
+struct ProcessorChoice {
+  DWORD current;
+  platform::DWORD_PTR processMask;
+  std::optional<DWORD> avoid;
+  std::optional<DWORD> expected;
+};
+
+TEST_F(CoreClockTest, ProcessorForReadingsIsTheCurrentOneElseTheLowestOfTheProcesss) {
+  const std::vector<ProcessorChoice> cases = {
+      {2, 0b1100, std::nullopt, 2u},  // where the thread runs
+      {5, 0b1100, std::nullopt, 2u},  // the thread runs where the process may not: the lowest it may
+      {2, 0b1100, 2u, 3u},            // the current one taken away
+      {3, 0b1000, 3u, std::nullopt},  // none left
+  };
+  for (const ProcessorChoice& c : cases) {
+    machine.kernel.currentProcessor = c.current;
+    machine.kernel.processAffinityMask = c.processMask;
+    EXPECT_EQ(component.ProcessorForReadings(c.avoid), c.expected) << "on " << c.current << ", mask " << c.processMask;
+  }
 }
 
 TEST_F(CoreClockTest, ThreadStaysPinnedToTheCallingProcessor) {

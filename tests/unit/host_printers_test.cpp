@@ -13,7 +13,7 @@
 #include "platform/host/printers/device_uri.h"
 #include "platform/machine.h"
 #include "platform/spooler.h"
-#include "tests/unit/recorded_sources.h"
+#include "tests/recorded/recorded_sources.h"
 
 namespace {
 

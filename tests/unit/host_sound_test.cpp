@@ -9,7 +9,7 @@
 #include "platform/host/sound/alsa_multimedia.h"
 #include "platform/host/sound/alsa_source.h"
 #include "platform/multimedia.h"
-#include "tests/unit/recorded_sources.h"
+#include "tests/recorded/recorded_sources.h"
 
 namespace {
 

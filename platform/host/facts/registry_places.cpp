@@ -8,20 +8,17 @@ namespace platform::host {
 namespace {
 
 constexpr AbsentValue kAbsent[] = {
-    {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "RegisteredOwner",
-     "Linux records no registered owner of the machine"},
-    {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "RegisteredOrganization",
-     "Linux records no registered organisation"},
-    {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "ProductID",
+    {reg::kNtCurrentVersionKey, reg::kRegisteredOwner, "Linux records no registered owner of the machine"},
+    {reg::kNtCurrentVersionKey, reg::kRegisteredOrganization, "Linux records no registered organisation"},
+    {reg::kNtCurrentVersionKey, reg::kProductId,
      "Linux has no product identifier; the machine-id, the nearest thing, identifies the machine and stays private"},
-    {"HARDWARE\\DESCRIPTION\\System", "Identifier", "Linux names no bus type of the machine"},
-    {"HARDWARE\\DESCRIPTION\\System", "VideoBiosVersion", "Linux publishes no version of the video BIOS"},
-    {"HARDWARE\\DESCRIPTION\\System", "VideoBiosDate", "Linux publishes no date of the video BIOS"},
-    {"System\\CurrentControlSet\\Services\\*\\Device0", "HardwareInformation.DacType",
-     "Linux reports no DAC of a display adapter"},
-    {"SOFTWARE\\Microsoft\\DirectX", "InstalledVersion", "there is no DirectX on Linux"},
-    {"SOFTWARE\\Microsoft\\DirectX", "Version", "there is no DirectX on Linux"},
-    {"SOFTWARE\\Borland\\Database Engine", "DLLPATH", "there is no Borland Database Engine on Linux"},
+    {reg::kSystemKey, reg::kIdentifier, "Linux names no bus type of the machine"},
+    {reg::kSystemKey, reg::kVideoBiosVersion, "Linux publishes no version of the video BIOS"},
+    {reg::kSystemKey, reg::kVideoBiosDate, "Linux publishes no date of the video BIOS"},
+    {kAdapterKeyNote, reg::kHardwareDacType, "Linux reports no DAC of a display adapter"},
+    {reg::kDirectXKey, reg::kInstalledVersion, "there is no DirectX on Linux"},
+    {reg::kDirectXKey, reg::kVersion, "there is no DirectX on Linux"},
+    {reg::kDatabaseEngineKey, reg::kDllPath, "there is no Borland Database Engine on Linux"},
 };
 
 // Whether a key path matches a pattern whose "*" names stand for any one name.

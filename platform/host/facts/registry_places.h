@@ -7,21 +7,12 @@
 #include <span>
 #include <string_view>
 
+#include "platform/registry_names.h"
+
 namespace platform::host {
 
-// The keys the areas fill.
-inline constexpr std::string_view kComputerNameKey =
-    "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ActiveComputerName";
-inline constexpr std::string_view kTimeZoneKey = "SYSTEM\\CurrentControlSet\\Control\\TimeZoneInformation";
-inline constexpr std::string_view kSystemKey = "HARDWARE\\DESCRIPTION\\System";
-inline constexpr std::string_view kProcessorsKey = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor";
-inline constexpr std::string_view kCurrentVersionKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
-inline constexpr std::string_view kNetworkCardsKey = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards";
-inline constexpr std::string_view kVideoMapKey = "HARDWARE\\DEVICEMAP\\VIDEO";
-// Below it each display driver has a key of its own, named after it.
-inline constexpr std::string_view kServicesKey = "SYSTEM\\CurrentControlSet\\Services";
-inline constexpr std::string_view kEnumKey = "SYSTEM\\CurrentControlSet\\Enum";
-inline constexpr std::string_view kOdbcFileListKey = "SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Core\\FileList";
+// The keys and values themselves are named in platform/registry_names.h,
+// with the snapshot that reads them.
 
 // A value the snapshot asks for that no area fills on any Linux machine,
 // and why. `key` may hold "*" for one name that varies (the display
@@ -41,7 +32,9 @@ const AbsentValue* FindAbsentValue(std::string_view key, std::string_view value)
 
 // The display adapter's key, named after its driver, as the notes name it.
 inline constexpr std::string_view kAdapterKeyNote = "System\\CurrentControlSet\\Services\\*\\Device0";
+static_assert(kAdapterKeyNote.starts_with(reg::kAdapterKeyStart) && kAdapterKeyNote.ends_with(reg::kAdapterKeyEnd));
 // The sound adapter's key, wherever the search finds it, as the notes name it.
 inline constexpr std::string_view kSoundKeyNote = "SYSTEM\\CurrentControlSet\\Enum\\*";
+static_assert(kSoundKeyNote.starts_with(reg::kEnumKey));
 
 }  // namespace platform::host

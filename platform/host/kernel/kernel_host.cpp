@@ -16,6 +16,7 @@
 #include "platform/host/host_services.h"
 #include "platform/host/kernel/last_error.h"
 #include "platform/host/kernel/priority_model.h"
+#include "platform/host/kernel/thread_times.h"
 #include "platform/host/kernel/wake_lateness.h"
 #include "platform/host/facts/source_notes.h"
 
@@ -240,6 +241,16 @@ class HostKernelServices final : public KernelServices {
     *processMask = LowMaskOf(book.original ? *book.original : current);
     const long configured = sysconf(_SC_NPROCESSORS_CONF);
     *systemMask = configured >= 32 ? ~DWORD_PTR{0} : (DWORD_PTR{1} << std::max(configured, 1L)) - 1;
+    return 1;
+  }
+
+  BOOL GetThreadTimes(HANDLE thread, FILETIME* creationTime, FILETIME* exitTime, FILETIME* kernelTime,
+                      FILETIME* userTime) override {
+    if (thread != kCurrentThread) return FailWith(ERROR_INVALID_HANDLE);
+    if (creationTime == nullptr || exitTime == nullptr || kernelTime == nullptr || userTime == nullptr)
+      return FailWith(ERROR_INVALID_PARAMETER);
+    if (!host::CallingThreadTimes(*creationTime, *exitTime, *kernelTime, *userTime))
+      return FailWith(ERROR_INVALID_PARAMETER);
     return 1;
   }
 

@@ -27,13 +27,13 @@ std::optional<std::string> ZoneOfLinkTarget(std::string_view target) {
 void AddComputerNameKeys(engine::RegistryTree& tree, const SourceRoot& root) {
   // The key is always there, as on the platform; without a usable name in
   // it, the snapshot asks the name call, which answers from uname.
-  auto& key = tree.AddKey(kComputerNameKey);
+  auto& key = tree.AddKey(reg::kComputerNameKey);
   const auto name = PlainText(root.ReadLine("/proc/sys/kernel/hostname"));
-  if (name && *name != "(none)") key.SetText("ComputerName", *name);
+  if (name && *name != "(none)") key.SetText(reg::kComputerName, *name);
   if (name && *name != "(none)")
-    NoteValue(kComputerNameKey, "ComputerName", "/proc/sys/kernel/hostname");
+    NoteValue(reg::kComputerNameKey, reg::kComputerName, "/proc/sys/kernel/hostname");
   else
-    NoteNoValue(kComputerNameKey, "ComputerName",
+    NoteNoValue(reg::kComputerNameKey, reg::kComputerName,
                 name ? "/proc/sys/kernel/hostname holds no name" : root.WhyUnread("/proc/sys/kernel/hostname"));
 }
 
@@ -46,12 +46,12 @@ void AddTimeZoneKeys(engine::RegistryTree& tree, const SourceRoot& root) {
     source = "the /etc/localtime link";
   }
   if (!zone) {
-    NoteNoValue(kTimeZoneKey, "StandardName",
+    NoteNoValue(reg::kTimeZoneKey, reg::kStandardName,
                 root.WhyUnread("/etc/timezone") + ", and /etc/localtime is no link into a zone folder");
     return;
   }
-  NoteValue(kTimeZoneKey, "StandardName", source);
-  tree.AddKey(kTimeZoneKey).SetText("StandardName", *zone);
+  NoteValue(reg::kTimeZoneKey, reg::kStandardName, source);
+  tree.AddKey(reg::kTimeZoneKey).SetText(reg::kStandardName, *zone);
 }
 
 }  // namespace platform::host

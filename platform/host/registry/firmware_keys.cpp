@@ -39,18 +39,18 @@ void AddFirmwareKeys(engine::RegistryTree& tree, const SourceRoot& root) {
   const auto dateText = PlainText(root.ReadLine(kDate));
   const auto date = dateText ? ShortBiosDate(*dateText) : std::nullopt;
   if (version)
-    NoteValue(kSystemKey, "SystemBiosVersion", std::string(kVendor) + " and " + std::string(kVersion));
+    NoteValue(reg::kSystemKey, reg::kSystemBiosVersion, std::string(kVendor) + " and " + std::string(kVersion));
   else
-    NoteNoValue(kSystemKey, "SystemBiosVersion", root.WhyUnread(kVersion));
+    NoteNoValue(reg::kSystemKey, reg::kSystemBiosVersion, root.WhyUnread(kVersion));
   if (date)
-    NoteValue(kSystemKey, "SystemBiosDate", std::string(kDate));
+    NoteValue(reg::kSystemKey, reg::kSystemBiosDate, std::string(kDate));
   else
-    NoteNoValue(kSystemKey, "SystemBiosDate",
+    NoteNoValue(reg::kSystemKey, reg::kSystemBiosDate,
                 dateText ? std::string(kDate) + " holds \"" + *dateText + "\", no MM/DD/YYYY date" : root.WhyUnread(kDate));
   if (!version && !date) return;
-  auto& key = tree.AddKey(kSystemKey);
-  if (version) key.SetMultiText("SystemBiosVersion", {vendor ? *vendor + " - " + *version : *version});
-  if (date) key.SetText("SystemBiosDate", *date);
+  auto& key = tree.AddKey(reg::kSystemKey);
+  if (version) key.SetMultiText(reg::kSystemBiosVersion, {vendor ? *vendor + " - " + *version : *version});
+  if (date) key.SetText(reg::kSystemBiosDate, *date);
 }
 
 }  // namespace platform::host

@@ -40,20 +40,22 @@ HostRegistryView::HostRegistryView(SourceRoot root, ProcessorInstructions& proce
 std::vector<HostRegistryView::Area> HostRegistryView::Areas() {
   return {
       {"computer name",
-       {{kComputerNameKey, false}},
+       {{reg::kComputerNameKey, false}},
        [](HostRegistryView& v) { AddComputerNameKeys(v.Tree(), v.root_); }},
-      {"time zone", {{kTimeZoneKey, false}}, [](HostRegistryView& v) { AddTimeZoneKeys(v.Tree(), v.root_); }},
+      {"time zone", {{reg::kTimeZoneKey, false}}, [](HostRegistryView& v) { AddTimeZoneKeys(v.Tree(), v.root_); }},
       {"processor",
-       {{kProcessorsKey, true}},
+       {{reg::kCentralProcessorKey, true}},
        [](HostRegistryView& v) { AddProcessorKeys(v.Tree(), v.processor_.CPUID(0), v.processor_.CPUID(1)); }},
-      {"version", {{kCurrentVersionKey, false}}, [](HostRegistryView& v) { AddVersionKeys(v.Tree(), v.root_); }},
-      {"firmware", {{kSystemKey, false}}, [](HostRegistryView& v) { AddFirmwareKeys(v.Tree(), v.root_); }},
+      {"version", {{reg::kNtCurrentVersionKey, false}}, [](HostRegistryView& v) { AddVersionKeys(v.Tree(), v.root_); }},
+      {"firmware", {{reg::kSystemKey, false}}, [](HostRegistryView& v) { AddFirmwareKeys(v.Tree(), v.root_); }},
       {"video",
-       {{kVideoMapKey, false}, {kServicesKey, true}},
+       {{reg::kVideoMapKey, false}, {reg::kServicesKey, true}},
        [](HostRegistryView& v) { AddVideoKeys(v.Tree(), v.root_, v.names_); }},
-      {"network", {{kNetworkCardsKey, true}}, [](HostRegistryView& v) { AddNetworkKeys(v.Tree(), v.root_, v.names_); }},
-      {"sound", {{kEnumKey, true}}, [](HostRegistryView& v) { AddSoundKeys(v.Tree(), v.root_, v.names_); }},
-      {"ODBC", {{kOdbcFileListKey, false}}, [](HostRegistryView& v) { AddOdbcKeys(v.Tree(), v.root_); }},
+      {"network",
+       {{reg::kNetworkCardsKey, true}},
+       [](HostRegistryView& v) { AddNetworkKeys(v.Tree(), v.root_, v.names_); }},
+      {"sound", {{reg::kEnumKey, true}}, [](HostRegistryView& v) { AddSoundKeys(v.Tree(), v.root_, v.names_); }},
+      {"ODBC", {{reg::kOdbcFileListKey, false}}, [](HostRegistryView& v) { AddOdbcKeys(v.Tree(), v.root_); }},
   };
 }
 

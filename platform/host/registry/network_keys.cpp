@@ -57,16 +57,16 @@ void AddNetworkKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNa
     const auto device = ResolvedPath(root, entry + "/device");
     if (!device) continue;
     // The first adapter is the card, whether or not its name is known.
-    const std::string key = std::string(kNetworkCardsKey) + "\\1";
+    const std::string key = std::string(reg::kFirstNetworkCardKey);
     if (const auto description = DescriptionOf(root, *device, names)) {
-      tree.AddKey(key).SetText("Description", *description);
-      NoteValue(key, "Description", entry + ", named from the PCI or USB ID database");
+      tree.AddKey(key).SetText(reg::kDescription, *description);
+      NoteValue(key, reg::kDescription, entry + ", named from the PCI or USB ID database");
     } else {
-      NoteNoValue(key, "Description", "the ID databases do not name the device of " + entry);
+      NoteNoValue(key, reg::kDescription, "the ID databases do not name the device of " + entry);
     }
     return;
   }
-  NoteNoValue(std::string(kNetworkCardsKey) + "\\1", "Description",
+  NoteNoValue(std::string(reg::kFirstNetworkCardKey), reg::kDescription,
               "/sys/class/net has no interface on a device other than a bridge");
 }
 

@@ -43,11 +43,11 @@ void AddOdbcKeys(engine::RegistryTree& tree, const SourceRoot& root) {
     const std::string path = std::string(folder) + "/" + std::string(kDriverManager);
     // A regular file, or a link to one: something the linker can load.
     if (!root.ReadFile(path, 1)) continue;
-    tree.AddKey(kOdbcFileListKey).SetText("ODBC32.DLL", PlatformPath(path));
-    NoteValue(kOdbcFileListKey, "ODBC32.DLL", path);
+    tree.AddKey(reg::kOdbcFileListKey).SetText(reg::kOdbc32Dll, PlatformPath(path));
+    NoteValue(reg::kOdbcFileListKey, reg::kOdbc32Dll, path);
     return;
   }
-  NoteNoValue(kOdbcFileListKey, "ODBC32.DLL",
+  NoteNoValue(reg::kOdbcFileListKey, reg::kOdbc32Dll,
               std::string(kDriverManager) + " (the unixODBC driver manager) is in none of the library folders");
 }
 

@@ -27,19 +27,19 @@ void AddProcessorKeys(engine::RegistryTree& tree, const CpuidResult& leaf0, cons
   const auto vendor = CpuidVendor(leaf0);
   // Leaf 1 exists when leaf 0 reports it as the highest or below it.
   const bool hasSignature = leaf0.eax >= 1 && leaf1.eax != 0;
-  const std::string keyPath = std::string(kProcessorsKey) + "\\0";
+  const std::string keyPath = std::string(reg::kFirstProcessorKey);
   if (vendor)
-    NoteValue(keyPath, "VendorIdentifier", "CPUID leaf 0");
+    NoteValue(keyPath, reg::kVendorIdentifier, "CPUID leaf 0");
   else
-    NoteNoValue(keyPath, "VendorIdentifier", "the processor names no vendor on CPUID leaf 0");
+    NoteNoValue(keyPath, reg::kVendorIdentifier, "the processor names no vendor on CPUID leaf 0");
   if (hasSignature)
-    NoteValue(keyPath, "Identifier", "CPUID leaf 1");
+    NoteValue(keyPath, reg::kIdentifier, "CPUID leaf 1");
   else
-    NoteNoValue(keyPath, "Identifier", "the processor gives no signature on CPUID leaf 1");
+    NoteNoValue(keyPath, reg::kIdentifier, "the processor gives no signature on CPUID leaf 1");
   if (!vendor && !hasSignature) return;
   auto& key = tree.AddKey(keyPath);
-  if (vendor) key.SetText("VendorIdentifier", *vendor);
-  if (hasSignature) key.SetText("Identifier", CpuidIdentifier(leaf1));
+  if (vendor) key.SetText(reg::kVendorIdentifier, *vendor);
+  if (hasSignature) key.SetText(reg::kIdentifier, CpuidIdentifier(leaf1));
 }
 
 }  // namespace platform::host

@@ -20,6 +20,7 @@
 #include "platform/host/facts/registry_places.h"
 #include "platform/host/facts/source_root.h"
 #include "platform/processor.h"
+#include "platform/registry_names.h"
 
 namespace platform::host {
 

@@ -51,15 +51,17 @@ void AddSoundKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceName
     if (!device) continue;
     const auto sound = SoundDeviceAt(root, *device, names);
     if (!sound || !IsKeyName(sound->key.substr(sound->key.rfind('\\') + 1))) continue;
-    auto& key = tree.AddKey(std::string(kEnumKey) + "\\" + sound->key);
-    key.SetText("FunctionDesc", "Audio");
-    if (sound->name) key.SetText("DeviceDesc", sound->name->Full());
+    auto& key = tree.AddKey(std::string(reg::kEnumKey) + "\\" + sound->key);
+    key.SetText(reg::kFunctionDesc, reg::kAudioFunction);
+    if (sound->name) key.SetText(reg::kDeviceDesc, sound->name->Full());
     if (!named && sound->name)
-      NoteValue(kSoundKeyNote, "DeviceDesc", "/sys/class/sound/" + name + ", named from the PCI or USB ID database");
+      NoteValue(kSoundKeyNote, reg::kDeviceDesc,
+                "/sys/class/sound/" + name + ", named from the PCI or USB ID database");
     named = named || sound->name.has_value();
   }
   if (!named)
-    NoteNoValue(kSoundKeyNote, "DeviceDesc", "/sys/class/sound has no card on a PCI or USB device the ID databases name");
+    NoteNoValue(kSoundKeyNote, reg::kDeviceDesc,
+                "/sys/class/sound has no card on a PCI or USB device the ID databases name");
 }
 
 }  // namespace platform::host

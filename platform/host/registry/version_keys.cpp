@@ -68,17 +68,17 @@ void AddVersionKeys(engine::RegistryTree& tree, const SourceRoot& root) {
     release = root.ReadFile(source, 64 * 1024);
   }
   if (!release) {
-    NoteNoValue(kCurrentVersionKey, "CurrentType",
+    NoteNoValue(reg::kNtCurrentVersionKey, reg::kCurrentType,
                 root.WhyUnread("/etc/os-release") + ", and " + root.WhyUnread("/usr/lib/os-release"));
     return;
   }
   const auto name = DistributionName(*release);
   if (!name) {
-    NoteNoValue(kCurrentVersionKey, "CurrentType", source + " names no distribution (PRETTY_NAME, NAME)");
+    NoteNoValue(reg::kNtCurrentVersionKey, reg::kCurrentType, source + " names no distribution (PRETTY_NAME, NAME)");
     return;
   }
-  NoteValue(kCurrentVersionKey, "CurrentType", source);
-  tree.AddKey(kCurrentVersionKey).SetText("CurrentType", *name);
+  NoteValue(reg::kNtCurrentVersionKey, reg::kCurrentType, source);
+  tree.AddKey(reg::kNtCurrentVersionKey).SetText(reg::kCurrentType, *name);
 }
 
 }  // namespace platform::host

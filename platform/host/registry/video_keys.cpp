@@ -88,22 +88,22 @@ std::vector<BYTE> Utf16LeText(std::string_view text) {
 void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names) {
   const auto display = FirstDisplayDevice(root);
   if (!display) {
-    NoteNoValue(kVideoMapKey, "\\Device\\Video0",
+    NoteNoValue(reg::kVideoMapKey, reg::kVideoDevice,
                 "/sys/class/drm has no card on a PCI display controller with a driver");
     return;
   }
-  NoteValue(kVideoMapKey, "\\Device\\Video0", display->pci.path + ", run by " + display->driver);
+  NoteValue(reg::kVideoMapKey, reg::kVideoDevice, display->pci.path + ", run by " + display->driver);
   // The platform's own spelling of the services key in device paths.
-  const std::string adapterKey = "System\\CurrentControlSet\\Services\\" + display->driver + "\\Device0";
-  tree.AddKey(kVideoMapKey).SetText("\\Device\\Video0", "\\REGISTRY\\Machine\\" + adapterKey);
+  const std::string adapterKey = reg::kAdapterKeyStart + display->driver + reg::kAdapterKeyEnd;
+  tree.AddKey(reg::kVideoMapKey).SetText(reg::kVideoDevice, reg::kDevicePathStart + adapterKey);
   auto& adapter = tree.AddKey(adapterKey);
   if (const auto name = names.PciName(display->pci.vendor, display->pci.device)) {
-    adapter.SetBinary("HardwareInformation.AdapterString", Utf16LeText(name->Full()));
-    adapter.SetBinary("HardwareInformation.ChipType", Utf16LeText(name->device));
-    for (const char* value : {"HardwareInformation.AdapterString", "HardwareInformation.ChipType"})
+    adapter.SetBinary(reg::kHardwareAdapterString, Utf16LeText(name->Full()));
+    adapter.SetBinary(reg::kHardwareChipType, Utf16LeText(name->device));
+    for (const char* value : {reg::kHardwareAdapterString, reg::kHardwareChipType})
       NoteValue(kAdapterKeyNote, value, "the PCI ID database (pci.ids), for " + display->pci.path);
   } else {
-    for (const char* value : {"HardwareInformation.AdapterString", "HardwareInformation.ChipType"})
+    for (const char* value : {reg::kHardwareAdapterString, reg::kHardwareChipType})
       NoteNoValue(kAdapterKeyNote, value, "the PCI ID database (pci.ids) does not name the device of " + display->pci.path);
   }
   const auto memoryText = root.ReadLine(display->pci.path + "/mem_info_vram_total");
@@ -113,10 +113,10 @@ void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceName
     const auto size =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(*memory, std::numeric_limits<std::uint32_t>::max()));
     const auto bytes = LittleEndianBytes(size);
-    adapter.SetBinary("HardwareInformation.MemorySize", {bytes.begin(), bytes.end()});
-    NoteValue(kAdapterKeyNote, "HardwareInformation.MemorySize", display->pci.path + "/mem_info_vram_total");
+    adapter.SetBinary(reg::kHardwareMemorySize, {bytes.begin(), bytes.end()});
+    NoteValue(kAdapterKeyNote, reg::kHardwareMemorySize, display->pci.path + "/mem_info_vram_total");
   } else {
-    NoteNoValue(kAdapterKeyNote, "HardwareInformation.MemorySize",
+    NoteNoValue(kAdapterKeyNote, reg::kHardwareMemorySize,
                 "the " + display->driver + " driver reports no memory of its own (" + display->pci.path +
                     "/mem_info_vram_total)");
   }
