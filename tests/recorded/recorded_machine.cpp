@@ -270,7 +270,10 @@ std::string RecordedReport(const RecordedMachine& recorded, ReportOptions option
     const auto failures = report::HostFailures(notes);
     return options.json ? report::JsonSources(sources, failures) : report::PlainSources(sources, failures);
   }
-  const report::MachineFacts facts = report::CollectMachineFacts(component, host.Root());
+  report::MachineFacts facts = report::CollectMachineFacts(component, host.Root());
+  // The recording has no time of its own reading; the output of a recorded
+  // machine is the same on every run.
+  facts.readingTimeSeconds.reset();
   if (options.prometheus) return report::MetricsReport(component, facts, report::MetricsFormat::kPrometheusText, privacy);
   if (options.openMetrics) return report::MetricsReport(component, facts, report::MetricsFormat::kOpenMetrics, privacy);
   std::vector<std::string> secrets;
