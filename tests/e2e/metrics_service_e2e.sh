@@ -131,6 +131,8 @@ fi
 kill -TERM "$resident"
 stopped=""
 for _ in $(seq 50); do kill -0 "$resident" 2>/dev/null || { stopped=yes; break; }; sleep 0.1; done
+# One that does not stop is made to, and the check below fails.
+[ -n "$stopped" ] || kill -KILL "$resident" 2>/dev/null
 wait "$resident"
 status=$?
 [ -n "$stopped" ] && [ "$status" -eq 0 ] && pass "SIGTERM ends the service within 5 s, status 0" ||
