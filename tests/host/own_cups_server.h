@@ -64,7 +64,8 @@ class OwnCupsServer {
       return;
     }
     const fs::path root = folder_.Root();
-    for (const char* dir : {"spool", "cache", "state", "log", "client", "home"}) fs::create_directory(root / dir);
+    for (const char* dir : {"spool", "cache", "state", "log", "client", "home", "ssl"})
+      fs::create_directory(root / dir);
     socket_ = (root / "cups.sock").string();
     std::ofstream(root / "cupsd.conf") << "Listen " << socket_ << "\n"
                                        << "LogLevel warn\n"
@@ -84,6 +85,8 @@ class OwnCupsServer {
                                             << "AccessLog " << (root / "log/access_log").string() << "\n"
                                             << "PageLog " << (root / "log/page_log").string() << "\n"
                                             << "FileDevice Yes\n"
+                                            // Its own certificate, made when a client asks for TLS.
+                                            << "ServerKeychain " << (root / "ssl").string() << "\n"
                                             << "SystemGroup root\n";
     std::ofstream printers(root / "printers.conf");
     for (int n = 0; n < queues; ++n) {
