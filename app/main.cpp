@@ -52,6 +52,15 @@ int RunMonitor() {
   return status;
 }
 
+// The handler for an exception nothing catches is in force before any
+// library's start-up code runs, not only from main on: Qt's own start-up
+// throws std::bad_alloc when memory runs out, and that ends the monitor
+// with its one line too, not with an abort. The executable's pre-init
+// functions run before the libraries' initialisers.
+void EndUncaughtFromTheStart(int, char**, char**) { std::set_terminate(EndOnUncaughtException); }
+[[gnu::used, gnu::section(".preinit_array")]] void (*const kEndUncaughtFromTheStart)(int, char**, char**) =
+    EndUncaughtFromTheStart;
+
 }  // namespace
 
 // The monitor takes no command line: whatever arguments it is given are

@@ -42,11 +42,9 @@ bool HasAnyFigure(const ProcessorClockFacts& p) {
 
 }  // namespace
 
-MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component) {
-  return CollectMachineFacts(component, platform::host::SourceRoot());
-}
-
-MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const platform::host::SourceRoot& root) {
+MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component,
+                                 const platform::host::RenderedFacts& rendered,
+                                 const platform::host::SourceRoot& root) {
   MachineFacts facts;
   // The counter's facts only where there is a counter; its rate is what the
   // snapshot's one-second calibration counted.
@@ -57,32 +55,27 @@ MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const
 
   std::map<unsigned, ProcessorClockFacts> processors;
   MeasureEachProcessor(component, processors);
-  for (const platform::host::ProcessorFrequency& kernel : platform::host::ReadProcessorFrequencies(root)) {
+  for (const platform::host::ProcessorClocks& kernel : platform::host::ReadProcessorClocks(root)) {
     ProcessorClockFacts& p = processors[kernel.cpu];
-    p.kernelCurrentKHz = kernel.currentKHz;
-    p.kernelMinimumKHz = kernel.minimumKHz;
-    p.kernelMaximumKHz = kernel.maximumKHz;
-    p.kernelBaseKHz = kernel.baseKHz;
-    p.hardwareMinimumKHz = kernel.hardwareMinimumKHz;
-    p.hardwareMaximumKHz = kernel.hardwareMaximumKHz;
-    p.governor = kernel.governor;
-    p.kernelDriver = kernel.driver;
-    p.coreThrottleEvents = kernel.coreThrottleCount;
-    p.packageThrottleEvents = kernel.packageThrottleCount;
-    p.packageId = kernel.packageId;
-    p.coreId = kernel.coreId;
+    p.kernelCurrentKHz = kernel.currentKHz.value;
+    p.kernelMinimumKHz = kernel.minimumKHz.value;
+    p.kernelMaximumKHz = kernel.maximumKHz.value;
+    p.kernelBaseKHz = kernel.baseKHz.value;
+    p.hardwareMinimumKHz = kernel.hardwareMinimumKHz.value;
+    p.hardwareMaximumKHz = kernel.hardwareMaximumKHz.value;
+    p.governor = kernel.governor.value;
+    p.kernelDriver = kernel.driver.value;
+    p.coreThrottleEvents = kernel.coreThrottleCount.value;
+    p.packageThrottleEvents = kernel.packageThrottleCount.value;
+    p.packageId = kernel.packageId.value;
+    p.coreId = kernel.coreId.value;
   }
   for (auto& [cpu, p] : processors) {
     p.cpu = cpu;
     if (HasAnyFigure(p)) facts.processors.push_back(p);
   }
 
-  MEMORYSTATUSEX status{};
-  status.dwLength = sizeof status;
-  if (GlobalMemoryStatusEx(&status) != 0) {
-    facts.memory = MemoryFacts{status.ullTotalPhys,     status.ullAvailPhys,    status.ullTotalPageFile,
-                               status.ullAvailPageFile, status.ullTotalVirtual, status.ullAvailVirtual};
-  }
+  facts.memory = rendered.memory;
   facts.bootTimeSeconds = platform::host::ReadBootTime(root);
   if (timespec now{}; clock_gettime(CLOCK_REALTIME, &now) == 0)
     facts.readingTimeSeconds = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec / 1'000'000) / 1e3;

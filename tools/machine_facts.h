@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/facts/memory_facts.h"
+#include "platform/host/facts/rendered_facts.h"
+#include "platform/host/facts/source_root.h"
+
 namespace sysinfo {
 class TBriselSysInfo;
 }
 
-namespace platform::host {
-class SourceRoot;
-}
 
 namespace report {
 
@@ -50,23 +51,15 @@ struct ProcessorClockFacts {
   std::optional<std::string> kernelDriver;
 };
 
-// Memory in bytes, with no 32-bit limit.
-struct MemoryFacts {
-  std::uint64_t totalPhysical = 0;
-  std::uint64_t availablePhysical = 0;
-  std::uint64_t totalPageFile = 0;
-  std::uint64_t availablePageFile = 0;
-  std::uint64_t totalVirtual = 0;
-  std::uint64_t availableVirtual = 0;
-};
-
 struct MachineFacts {
   // The time-stamp counter's rate in Hz, from the component's calibration.
   std::optional<double> counterRateHz;
   // Whether the counter runs at a constant rate, whatever the cores' clock.
   std::optional<bool> counterConstantRate;
   std::vector<ProcessorClockFacts> processors;  // in the kernel's order
-  std::optional<MemoryFacts> memory;
+  // Memory in bytes, with no 32-bit limit, as the snapshot's memory status
+  // was rendered from it; a figure without a source is missing.
+  std::optional<platform::host::MemoryFacts> memory;
   // When the machine started, in seconds since 1970 (UTC), as the kernel
   // keeps it.
   std::optional<std::uint64_t> bootTimeSeconds;
@@ -75,10 +68,13 @@ struct MachineFacts {
   std::optional<double> readingTimeSeconds;
 };
 
-// Gathers the facts on this machine; measuring the core clock of every
-// processor the process may run on takes a few milliseconds each.
-MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component);
-// The same, with the kernel's figures read below `root` (a recorded tree).
-MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const platform::host::SourceRoot& root);
+// Gathers the facts of the machine the component took its snapshot on, with
+// what its host services rendered for it; measuring the core clock of every
+// processor the process may run on takes a few milliseconds each. The
+// kernel's clock figures are read below `root` (a recorded tree, or this
+// machine).
+MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component,
+                                 const platform::host::RenderedFacts& rendered,
+                                 const platform::host::SourceRoot& root = platform::host::SourceRoot());
 
 }  // namespace report

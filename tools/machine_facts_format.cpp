@@ -80,14 +80,14 @@ FactList ProcessorFacts(const ProcessorClockFacts& p, Privacy privacy, std::span
   return list;
 }
 
-FactList MemoryFactList(const MemoryFacts& m, Privacy privacy, std::span<const std::string> secrets) {
+FactList MemoryFactList(const platform::host::MemoryFacts& m, Privacy privacy, std::span<const std::string> secrets) {
   FactList list(privacy, secrets);
-  list.Number("memTotalPhysBytes", "totalPhysical", m.totalPhysical);
-  list.Number("memAvailPhysBytes", "availablePhysical", m.availablePhysical);
-  list.Number("memTotalPageFileBytes", "totalPageFile", m.totalPageFile);
-  list.Number("memAvailPageFileBytes", "availablePageFile", m.availablePageFile);
-  list.Number("memTotalVirtualBytes", "totalVirtual", m.totalVirtual);
-  list.Number("memAvailVirtualBytes", "availableVirtual", m.availableVirtual);
+  list.Number("memTotalPhysBytes", "totalPhysical", m.totalPhysical.value);
+  list.Number("memAvailPhysBytes", "availablePhysical", m.availablePhysical.value);
+  list.Number("memTotalPageFileBytes", "totalPageFile", m.totalPageFile.value);
+  list.Number("memAvailPageFileBytes", "availablePageFile", m.availablePageFile.value);
+  list.Number("memTotalVirtualBytes", "totalVirtual", m.totalVirtual.value);
+  list.Number("memAvailVirtualBytes", "availableVirtual", m.availableVirtual.value);
   return list;
 }
 

@@ -257,16 +257,17 @@ std::string MetricsReport(const sysinfo::TBriselSysInfo& component, const Machin
   // figure and is not exported.
   std::vector<Family> memory;
   if (facts.memory) {
-    const MemoryFacts& m = *facts.memory;
-    const std::tuple<std::string_view, std::string_view, std::uint64_t> figures[] = {
-        {"velmar_memory_physical_total_bytes", "Physical memory in all.", m.totalPhysical},
-        {"velmar_memory_physical_available_bytes", "Physical memory available.", m.availablePhysical},
-        {"velmar_memory_page_file_total_bytes", "Memory that may be committed in all.", m.totalPageFile},
-        {"velmar_memory_page_file_available_bytes", "Memory that may still be committed.", m.availablePageFile},
+    const platform::host::MemoryFacts& m = *facts.memory;
+    const std::tuple<std::string_view, std::string_view, std::optional<std::uint64_t>> figures[] = {
+        {"velmar_memory_physical_total_bytes", "Physical memory in all.", m.totalPhysical.value},
+        {"velmar_memory_physical_available_bytes", "Physical memory available.", m.availablePhysical.value},
+        {"velmar_memory_page_file_total_bytes", "Memory that may be committed in all.", m.totalPageFile.value},
+        {"velmar_memory_page_file_available_bytes", "Memory that may still be committed.", m.availablePageFile.value},
     };
+    // A figure without a source leaves its family without samples.
     for (const auto& [name, help, bytes] : figures) {
       memory.push_back({name, Kind::kGauge, "bytes", help, {}});
-      memory.back().Add({}, std::optional<std::uint64_t>(bytes));
+      memory.back().Add({}, bytes);
     }
   }
 

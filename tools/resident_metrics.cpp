@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "platform/host/machine/rooted_host_machine.h"
+#include "platform/system.h"
 #include "tools/machine_facts.h"
 
 namespace report {
@@ -59,9 +61,15 @@ int WriteMetricsEvery(sysinfo::TBriselSysInfo& component, const ResidentSettings
   sigprocmask(SIG_BLOCK, &signals, &previous);
   timespec next = Now();
   for (unsigned long written = 0;;) {
-    // The selected drive's sizes are read again when it is selected again.
+    // The selected drive's sizes are read again when it is selected again,
+    // and the memory status when it is asked for again: the host services
+    // render what they answered, which the facts read.
     if (const sysinfo::Char drive = component.dskSign(); drive != '\0') component.set_dskSign(drive);
-    const std::string text = MetricsReport(component, CollectMachineFacts(component), settings.format, settings.privacy);
+    platform::MEMORYSTATUSEX memory{};
+    memory.dwLength = sizeof memory;
+    platform::GlobalMemoryStatusEx(&memory);
+    const std::string text = MetricsReport(component, CollectMachineFacts(component, platform::host::HostRenderedFacts()),
+                                           settings.format, settings.privacy);
     std::string error;
     if (!WriteFileAtomically(settings.output, text, error)) std::fprintf(stderr, "sysinfo-report: %s\n", error.c_str());
     if (settings.writes != 0 && ++written == settings.writes) break;

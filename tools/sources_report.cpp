@@ -2,17 +2,19 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <variant>
 
 #include "platform/host/facts/registry_places.h"
-#include "platform/host/facts/source_root.h"
 #include "sysinfo/property_table.h"
 
 namespace report {
 namespace {
 
 namespace reg = platform::reg;
-using platform::host::SourceNote;
+using platform::host::FirmwareFacts;
+using platform::host::MemoryFacts;
+using platform::host::VolumeFacts;
 
 struct Explanation {
   SourceKind kind;
@@ -30,46 +32,76 @@ std::string RegistryPlace(std::string_view key, std::string_view valueName) {
 
 // What a property's explanation is made from.
 struct Context {
-  const std::vector<SourceNote>& notes;
+  const platform::host::RenderedFacts& rendered;
   const sysinfo::PropertyValue& value;
+  char selectedDrive;  // dskSign
 
   bool Empty() const {
     if (const auto* text = std::get_if<std::string>(&value)) return text->empty();
     return false;
   }
-  bool Zero() const {
-    return std::visit(
-        [](const auto& v) {
-          using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, std::string>)
-            return v.empty();
-          else
-            return v == T{};
-        },
-        value);
-  }
-
-  // The last note of a fact: its source, or why it is missing; `unasked`
-  // where the host noted nothing (the snapshot never reached the fact).
-  Explanation Noted(std::string_view fact, std::string_view unasked) const {
-    if (const SourceNote* note = platform::host::LastNoteOf(notes, fact))
-      return {note->found ? SourceKind::kSource : SourceKind::kMissing, note->text};
-    return {SourceKind::kMissing, std::string(unasked)};
-  }
-
-  // A registry value: absent on every Linux machine, with the reason, or as noted.
+  // A registry value: absent on every Linux machine, with the reason, or as
+  // its area rendered it.
   Explanation Registry(std::string_view key, std::string_view valueName) const {
+    std::optional<Explanation> origin;
+    const auto found = rendered.registryValues.find(platform::host::ValuePlace(key, valueName));
+    if (found != rendered.registryValues.end())
+      origin = Explanation{found->second.found ? SourceKind::kSource : SourceKind::kMissing, found->second.text};
+    return RegistryValue(key, valueName, std::move(origin));
+  }
+
+  // A registry value as an area rendered it from its fact, where the area
+  // was read.
+  Explanation RegistryValue(std::string_view key, std::string_view valueName,
+                            std::optional<Explanation> fromFact) const {
     const std::string path = RegistryPlace(key, valueName);
     if (const auto* absent = platform::host::FindAbsentValue(key, valueName))
       return {SourceKind::kNoCounterpart, path + " is absent: " + std::string(absent->reason)};
-    Explanation noted = Noted(platform::host::RegistryFact(key, valueName), "the snapshot did not reach " + path);
-    noted.detail = noted.kind == SourceKind::kSource ? noted.detail + " (" + path + ")" : path + " is absent: " + noted.detail;
-    return noted;
+    Explanation e = fromFact ? std::move(*fromFact) : Explanation{SourceKind::kMissing, "the snapshot did not reach " + path};
+    e.detail = e.kind == SourceKind::kSource ? e.detail + " (" + path + ")" : path + " is absent: " + e.detail;
+    return e;
   }
 
-  // A value that reads 0xFFFFFFFF says so.
-  Explanation Memory(std::string_view fact) const {
-    Explanation noted = Noted(fact, "the snapshot did not ask for the memory status");
+  // A value of the firmware area, from the firmware facts it was rendered from.
+  Explanation Firmware(std::string_view valueName,
+                       Explanation (*explain)(const platform::host::FirmwareFacts&)) const {
+    return RegistryValue(reg::kSystemKey, valueName,
+                         rendered.firmware ? std::optional(explain(*rendered.firmware)) : std::nullopt);
+  }
+
+  // A fact's origin: its source, or why it has none.
+  template <typename T>
+  static Explanation Of(const platform::host::Fact<T>& fact) {
+    return {fact.Known() ? SourceKind::kSource : SourceKind::kMissing, fact.origin};
+  }
+
+  // A fact a service rendered, where it was asked; `unasked` where not.
+  template <typename T>
+  static Explanation Rendered(const std::optional<platform::host::Fact<T>>& fact, std::string_view unasked) {
+    return fact ? Of(*fact) : Explanation{SourceKind::kMissing, std::string(unasked)};
+  }
+
+  // A fact of the selected drive, as the drive services rendered it.
+  Explanation Drive(std::optional<platform::host::Fact<std::string>> platform::host::VolumeFacts::*fact) const {
+    Explanation none{SourceKind::kMissing, "no drive was selected"};
+    if (!rendered.drives) return none;
+    const auto volume = rendered.drives->volumes.find(selectedDrive);
+    if (volume == rendered.drives->volumes.end() || !(volume->second.*fact)) return none;
+    return Of(*(volume->second.*fact));
+  }
+
+  // The drive letters as they were listed.
+  Explanation DriveListing() const {
+    if (!rendered.drives || !rendered.drives->listing) return {SourceKind::kMissing, "the drives were not listed"};
+    return {SourceKind::kSource, *rendered.drives->listing};
+  }
+
+  // A memory figure as the memory status was rendered from it; a value that
+  // reads 0xFFFFFFFF says so.
+  template <typename T>
+  Explanation Memory(platform::host::Fact<T> platform::host::MemoryFacts::*figure) const {
+    Explanation noted = rendered.memory ? Of((*rendered.memory).*figure)
+                                        : Explanation{SourceKind::kMissing, "the snapshot did not ask for the memory status"};
     const auto* number = std::get_if<sysinfo::Integer>(&value);
     if (noted.kind == SourceKind::kSource && number != nullptr && *number == -1)
       noted.detail += "; above 4 GiB, it reads 0xFFFFFFFF, as the platform's 32-bit field reports an overflow";
@@ -84,7 +116,7 @@ Explanation Fixed(SourceKind kind, std::string detail) { return {kind, std::move
 // A multimedia device: the ALSA cards, and whether they have one of the kind.
 Rule Sound(std::string_view kind) {
   return [kind](const Context& c) {
-    Explanation noted = c.Noted("ALSA", "the snapshot did not ask for the sound devices");
+    Explanation noted = c.Rendered(c.rendered.soundCards, "the snapshot did not ask for the sound devices");
     if (noted.kind == SourceKind::kSource && c.Empty())
       return Fixed(SourceKind::kMissing, noted.detail + ", none with " + std::string(kind));
     return noted;
@@ -134,9 +166,9 @@ const std::map<std::string_view, Rule>& Rules() {
        [](const Context&) {
          return Fixed(SourceKind::kMeasured, "the time-stamp counter across a 50 ms sleep, at each read");
        }},
-      {"osMajorVersion", [](const Context& c) { return c.Noted("GetVersionExA", "the version was not asked"); }},
-      {"osMinorVersion", [](const Context& c) { return c.Noted("GetVersionExA", "the version was not asked"); }},
-      {"osBuildNumber", [](const Context& c) { return c.Noted("GetVersionExA", "the version was not asked"); }},
+      {"osMajorVersion", [](const Context& c) { return c.Rendered(c.rendered.kernelVersion, "the version was not asked"); }},
+      {"osMinorVersion", [](const Context& c) { return c.Rendered(c.rendered.kernelVersion, "the version was not asked"); }},
+      {"osBuildNumber", [](const Context& c) { return c.Rendered(c.rendered.kernelVersion, "the version was not asked"); }},
       {"osPlatformId",
        [](const Context&) {
          return Fixed(SourceKind::kContract,
@@ -148,20 +180,20 @@ const std::map<std::string_view, Rule>& Rules() {
        }},
       {"osMinApplicationAddress",
        [](const Context& c) {
-         if (!c.Zero()) return Fixed(SourceKind::kSource, "/proc/sys/vm/mmap_min_addr");
-         return Fixed(SourceKind::kMissing, SourceRoot().WhyUnread("/proc/sys/vm/mmap_min_addr"));
+         return c.Rendered(c.rendered.lowestAddress, "the system information was not asked");
        }},
       {"osMaxApplicationAddress",
        [](const Context& c) {
-         if (c.Zero()) return Fixed(SourceKind::kMissing, SourceRoot().WhyUnread("/proc/cpuinfo"));
-         return Fixed(SourceKind::kSource,
-                      "/proc/cpuinfo (address sizes): the end of user space less 1; for a 64-bit process the "
-                      "32-bit field reads 0xFFFFFFFF");
+         Explanation end = c.Rendered(c.rendered.userSpaceEnd, "the system information was not asked");
+         if (end.kind != SourceKind::kSource) return end;
+         return Fixed(SourceKind::kSource, end.detail +
+                                               ": the end of user space less 1; for a 64-bit process the "
+                                               "32-bit field reads 0xFFFFFFFF");
        }},
       {"osVersionName", [](const Context& c) { return c.Registry(reg::kNtCurrentVersionKey, reg::kCurrentType); }},
       {"osUser",
        [](const Context& c) {
-         Explanation noted = c.Noted("GetUserNameA", "the user name was not asked");
+         Explanation noted = c.Rendered(c.rendered.userName, "the user name was not asked");
          if (noted.kind != SourceKind::kSource) noted.detail += "; the component then shows .Default";
          return noted;
        }},
@@ -189,9 +221,9 @@ const std::map<std::string_view, Rule>& Rules() {
          if (device.kind != SourceKind::kSource) return device;
          return c.Registry(kAdapterKeyNote, reg::kHardwareMemorySize);
        }},
-      {"vidHorzRes", [](const Context& c) { return c.Noted("GetDC", "the screen was not asked"); }},
-      {"vidVertRes", [](const Context& c) { return c.Noted("GetDC", "the screen was not asked"); }},
-      {"vidColorDepth", [](const Context& c) { return c.Noted("GetDC", "the screen was not asked"); }},
+      {"vidHorzRes", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
+      {"vidVertRes", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
+      {"vidColorDepth", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
       {"sndAdapter", [](const Context& c) { return c.Registry(kSoundKeyNote, reg::kDeviceDesc); }},
       {"sndWaveIn", Sound("a capture device")},
       {"sndWaveOut", Sound("a playback device")},
@@ -204,52 +236,58 @@ const std::map<std::string_view, Rule>& Rules() {
       {"sndMixer", Sound("control elements")},
       {"prnName",
        [](const Context& c) {
-         Explanation printers = c.Noted("EnumPrintersA", "the printers were not asked");
-         // The server asked, where the host noted it.
-         const SourceNote* server = platform::host::LastNoteOf(c.notes, "CUPS server");
-         const bool asked = server != nullptr && server->found;
-         const std::string on = asked ? " (CUPS on " + server->text + ")" : "";
-         if (printers.kind != SourceKind::kSource)
-           return Fixed(printers.kind, printers.detail + (asked              ? " on " + server->text
-                                                          : server != nullptr ? ": " + server->text
-                                                                              : ""));
-         const SourceNote* standard = platform::host::LastNoteOf(c.notes, "GetDefaultPrinterA");
-         if (standard != nullptr && standard->found) return Fixed(SourceKind::kSource, standard->text + on);
-         return Fixed(SourceKind::kSource, printers.detail + "; none is the default, so the first is shown" + on);
+         if (!c.rendered.printers) return Fixed(SourceKind::kMissing, "the printers were not asked");
+         const platform::host::PrinterFacts& printers = *c.rendered.printers;
+         // The server asked, where the source tells.
+         const auto& server = printers.server;
+         const bool asked = server && server->Known();
+         const std::string on = asked ? " (CUPS on " + server->origin + ")" : "";
+         if (!printers.queues.Known())
+           return Fixed(SourceKind::kMissing, printers.queues.origin + (asked    ? " on " + server->origin
+                                                                         : server ? ": " + server->origin
+                                                                                  : ""));
+         if (printers.defaultQueue && printers.defaultQueue->Known())
+           return Fixed(SourceKind::kSource, printers.defaultQueue->origin + on);
+         return Fixed(SourceKind::kSource, printers.queues.origin + "; none is the default, so the first is shown" + on);
        }},
       {"monName",
        [](const Context&) {
          return Fixed(SourceKind::kContract, "only the 95/98 family reads the monitor's name; the NT family leaves it empty");
        }},
-      {"memTotalPhys", [](const Context& c) { return c.Memory("GlobalMemoryStatus physical"); }},
-      {"memFreePhys", [](const Context& c) { return c.Memory("GlobalMemoryStatus physical"); }},
-      {"memTotalVirtual", [](const Context& c) { return c.Memory("GlobalMemoryStatus address space"); }},
-      {"memFreeVirtual", [](const Context& c) { return c.Memory("GlobalMemoryStatus address space"); }},
-      {"memTotalPageFile", [](const Context& c) { return c.Memory("GlobalMemoryStatus page file"); }},
-      {"memFreePageFile", [](const Context& c) { return c.Memory("GlobalMemoryStatus page file"); }},
-      {"memMemUsage", [](const Context& c) { return c.Memory("GlobalMemoryStatus physical"); }},
+      {"memTotalPhys", [](const Context& c) { return c.Memory(&MemoryFacts::totalPhysical); }},
+      {"memFreePhys", [](const Context& c) { return c.Memory(&MemoryFacts::availablePhysical); }},
+      {"memTotalVirtual", [](const Context& c) { return c.Memory(&MemoryFacts::totalVirtual); }},
+      {"memFreeVirtual", [](const Context& c) { return c.Memory(&MemoryFacts::availableVirtual); }},
+      {"memTotalPageFile", [](const Context& c) { return c.Memory(&MemoryFacts::totalPageFile); }},
+      {"memFreePageFile", [](const Context& c) { return c.Memory(&MemoryFacts::availablePageFile); }},
+      {"memMemUsage", [](const Context& c) { return c.Memory(&MemoryFacts::load); }},
       {"memPageSize", [](const Context&) { return Fixed(SourceKind::kSource, "sysconf(_SC_PAGESIZE)"); }},
       {"memAllocationGranularity",
        [](const Context&) { return Fixed(SourceKind::kSource, "sysconf(_SC_PAGESIZE): Linux maps memory in pages"); }},
-      {"dskMediaPresent", [](const Context& c) { return c.Noted("GetDiskFreeSpaceA", "no drive was selected"); }},
-      {"dskDiskCount", [](const Context& c) { return c.Noted("GetDriveTypeA", "the drives were not listed"); }},
+      {"dskMediaPresent", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
+      {"dskDiskCount", [](const Context& c) { return c.DriveListing(); }},
       {"dskSign",
        [](const Context&) { return Fixed(SourceKind::kComponent, "the selected drive: C unless the owner selects another"); }},
-      {"dskFreeSpace", [](const Context& c) { return c.Noted("GetDiskFreeSpaceA", "no drive was selected"); }},
-      {"dskTotalSpace", [](const Context& c) { return c.Noted("GetDiskFreeSpaceA", "no drive was selected"); }},
-      {"dskCompressed", [](const Context& c) { return c.Noted("GetVolumeInformationA", "no drive was selected"); }},
-      {"dskSectorsPerCluster", [](const Context& c) { return c.Noted("GetDiskFreeSpaceA", "no drive was selected"); }},
-      {"dskBytesPerSector", [](const Context& c) { return c.Noted("GetDiskFreeSpaceA", "no drive was selected"); }},
-      {"dskTotalClusters", [](const Context& c) { return c.Noted("GetDiskFreeSpaceA", "no drive was selected"); }},
-      {"dskFileSystem", [](const Context& c) { return c.Noted("GetVolumeInformationA", "no drive was selected"); }},
-      {"dskSerialNumber", [](const Context& c) { return c.Noted("volume serial number", "no drive was selected"); }},
-      {"dskVolumeLabel", [](const Context& c) { return c.Noted("volume label", "no drive was selected"); }},
-      {"dskMediaType", [](const Context& c) { return c.Noted("GetDriveTypeA", "the drives were not listed"); }},
-      {"dskAvailableDisks", [](const Context& c) { return c.Noted("GetDriveTypeA", "the drives were not listed"); }},
+      {"dskFreeSpace", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
+      {"dskTotalSpace", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
+      {"dskCompressed", [](const Context& c) { return c.Drive(&VolumeFacts::kind); }},
+      {"dskSectorsPerCluster", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
+      {"dskBytesPerSector", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
+      {"dskTotalClusters", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
+      {"dskFileSystem", [](const Context& c) { return c.Drive(&VolumeFacts::kind); }},
+      {"dskSerialNumber", [](const Context& c) { return c.Drive(&VolumeFacts::serial); }},
+      {"dskVolumeLabel", [](const Context& c) { return c.Drive(&VolumeFacts::label); }},
+      {"dskMediaType", [](const Context& c) { return c.DriveListing(); }},
+      {"dskAvailableDisks", [](const Context& c) { return c.DriveListing(); }},
       {"biosName", [](const Context& c) { return c.Registry(reg::kSystemKey, reg::kIdentifier); }},
       {"biosCopyright",
        [](const Context& c) {
-         Explanation version = c.Registry(reg::kSystemKey, reg::kSystemBiosVersion);
+         Explanation version = c.Firmware(reg::kSystemBiosVersion, [](const FirmwareFacts& f) {
+           // The list's one entry names the vendor, where DMI gives one.
+           if (f.biosVersion.Known() && f.biosVendor.Known())
+             return Explanation{SourceKind::kSource, f.biosVendor.origin + " and " + f.biosVersion.origin};
+           return Context::Of(f.biosVersion);
+         });
          if (version.kind != SourceKind::kSource) return version;
          return Fixed(SourceKind::kContract,
                       "SystemBiosVersion holds " + version.detail +
@@ -260,7 +298,10 @@ const std::map<std::string_view, Rule>& Rules() {
        [](const Context&) {
          return Fixed(SourceKind::kContract, "the NT family has no extended BIOS text: always empty there");
        }},
-      {"biosDate", [](const Context& c) { return c.Registry(reg::kSystemKey, reg::kSystemBiosDate); }},
+      {"biosDate",
+       [](const Context& c) {
+         return c.Firmware(reg::kSystemBiosDate, [](const FirmwareFacts& f) { return Context::Of(f.biosDate); });
+       }},
       {"biosVideoVersion", [](const Context& c) { return c.Registry(reg::kSystemKey, reg::kVideoBiosVersion); }},
       {"biosVideoDate", [](const Context& c) { return c.Registry(reg::kSystemKey, reg::kVideoBiosDate); }},
       {"drxVersion",
@@ -283,12 +324,6 @@ const std::map<std::string_view, Rule>& Rules() {
   return rules;
 }
 
-bool IsFailureFact(std::string_view fact) {
-  return fact.starts_with("registry area ") || fact.starts_with("read ") || fact == "SetPriorityClass" ||
-         fact == "GetPriorityClass" || fact == "GetThreadPriority" || fact == "QueryPerformanceCounter" ||
-         fact == "ReadLinearMemory";
-}
-
 }  // namespace
 
 std::string_view SourceKindName(SourceKind kind) {
@@ -304,14 +339,19 @@ std::string_view SourceKindName(SourceKind kind) {
 }
 
 std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& component,
-                                           const std::vector<SourceNote>& notes, Privacy privacy) {
+                                           const platform::host::RenderedFacts& rendered, Privacy privacy) {
   std::vector<std::string> secrets;
   std::vector<PropertySource> sources;
-  for (ReportedProperty& property : ReadProperties(component, privacy, &secrets)) {
+  std::vector<ReportedProperty> properties = ReadProperties(component, privacy, &secrets);
+  // The drive whose facts the drive properties show.
+  char selectedDrive = 0;
+  for (const ReportedProperty& property : properties)
+    if (property.name == "dskSign") selectedDrive = sysinfo::PropertyValueText(property.value).c_str()[0];
+  for (ReportedProperty& property : properties) {
     PropertySource source{property.name, std::move(property.value), SourceKind::kMissing, "no source is known"};
     const auto rule = Rules().find(source.name);
     if (rule != Rules().end()) {
-      const Explanation explained = rule->second(Context{notes, source.value});
+      const Explanation explained = rule->second(Context{rendered, source.value, selectedDrive});
       source.kind = explained.kind;
       source.detail = secrets.empty() ? explained.detail : WithSecretsMarked(explained.detail, secrets);
     }
@@ -320,12 +360,7 @@ std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& compon
   return sources;
 }
 
-std::vector<std::string> HostFailures(const std::vector<SourceNote>& notes) {
-  std::vector<std::string> failures;
-  for (const SourceNote& note : notes)
-    if (!note.found && IsFailureFact(note.fact)) failures.push_back(note.fact + ": " + note.text);
-  return failures;
-}
+std::vector<std::string> HostFailures(const platform::host::RenderedFacts& rendered) { return rendered.failures; }
 
 std::string PlainSources(const std::vector<PropertySource>& sources, const std::vector<std::string>& failures) {
   std::string out;

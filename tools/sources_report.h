@@ -1,14 +1,14 @@
 // The report of sources: for every published property, where its value
-// came from on this machine, or why it is empty, from what the host side
-// noted as it read (platform/host/facts/source_notes.h) and what the platform's
-// contract fixes. `sysinfo-report --sources` prints it.
+// came from on the machine, or why it is empty, from the facts the host
+// services rendered into their answers (platform/host/facts/) and what the
+// platform's contract fixes. `sysinfo-report --sources` prints it.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/host/facts/source_notes.h"
+#include "platform/host/facts/rendered_facts.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "tools/report_format.h"
 
@@ -35,17 +35,17 @@ struct PropertySource {
 };
 
 // Every published property in published order with its source, from the
-// notes the host side kept while the component took its snapshot. A private
+// facts the host services rendered for the snapshot. A private
 // report hides values as the other reports do, and every hidden text also
 // where it stands in a detail.
 std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& component,
-                                           const std::vector<platform::host::SourceNote>& notes,
+                                           const platform::host::RenderedFacts& rendered,
                                            Privacy privacy = Privacy::kShowAll);
 
 // The failures the host side met and went on from (an area of the registry
 // that stopped part-way, a file that would not be read, a priority not put
 // back), one text each, in the order met.
-std::vector<std::string> HostFailures(const std::vector<platform::host::SourceNote>& notes);
+std::vector<std::string> HostFailures(const platform::host::RenderedFacts& rendered);
 
 // Plain text: per property its "name: value" line and an indented
 // "kind: detail" line; then, after a blank line, the host's failures, if any.

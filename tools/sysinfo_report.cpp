@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/machine/rooted_host_machine.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "tools/machine_facts.h"
 #include "tools/machine_facts_format.h"
@@ -86,9 +87,6 @@ int main(int argc, char** argv) {
   if (options.help) return Print(kUsage);
   if (options.version) return Print(std::string(kProgram) + " " + VELMAR_VERSION + "\n");
 
-  // The host notes where each answer comes from only when asked to, and
-  // from before the snapshot on.
-  if (options.sources) platform::host::StartNotingSources();
   sysinfo::TBriselSysInfo component(nullptr);
   const report::Privacy privacy =
       options.hideIdentifying ? report::Privacy::kHideIdentifying : report::Privacy::kShowAll;
@@ -102,18 +100,20 @@ int main(int argc, char** argv) {
   const bool json = options.form == report::OutputForm::kJson;
   std::string text;
   if (options.sources) {
-    const auto notes = platform::host::SourceNotes();
-    const auto sources = report::ExplainSources(component, notes, privacy);
-    const auto failures = report::HostFailures(notes);
+    const platform::host::RenderedFacts rendered = platform::host::HostRenderedFacts();
+    const auto sources = report::ExplainSources(component, rendered, privacy);
+    const auto failures = report::HostFailures(rendered);
     text = json ? report::JsonSources(sources, failures) : report::PlainSources(sources, failures);
   } else if (metrics) {
-    text = report::MetricsReport(component, report::CollectMachineFacts(component), FormatOf(options.form), privacy);
+    text = report::MetricsReport(component, report::CollectMachineFacts(component, platform::host::HostRenderedFacts()),
+                                 FormatOf(options.form), privacy);
   } else {
     std::vector<std::string> secrets;
     const auto properties = report::ReadProperties(component, privacy, &secrets);
     const std::string published = json ? report::JsonReport(properties) : report::PlainReport(properties);
     // The facts beyond the published properties, apart from them.
-    text = report::WithFacts(published, json, report::CollectMachineFacts(component), privacy, secrets);
+    text = report::WithFacts(published, json, report::CollectMachineFacts(component, platform::host::HostRenderedFacts()),
+                             privacy, secrets);
   }
   if (!options.output) return Print(text);
   std::string error;

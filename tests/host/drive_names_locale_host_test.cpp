@@ -7,7 +7,7 @@
 #include <clocale>
 #include <string>
 
-#include "platform/host/drives/drive_volume.h"
+#include "platform/host/facts/drive_volume.h"
 #include "tests/host/locale_environment.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "platform/host/facts/source_notes.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "tests/recorded/recorded_sources.h"
 #include "tools/machine_facts.h"
@@ -257,20 +256,16 @@ std::string RecordedReport(const RecordedMachine& recorded, ReportOptions option
   Script(scripted);
   RecordedHost host(scripted, recorded);
   const platform::ScopedMachine installed(host.Services());
-  // Only the notes taken while this machine's snapshot ran are its own.
-  if (options.sources) platform::host::StartNotingSources();
-  const std::size_t notesBefore = options.sources ? platform::host::SourceNotes().size() : 0;
   const sysinfo::TBriselSysInfo component(nullptr);
   const report::Privacy privacy = report::Privacy::kShowAll;
+  // What this machine's services rendered for its snapshot.
+  const platform::host::RenderedFacts rendered = host.Host().Rendered();
   if (options.sources) {
-    const auto all = platform::host::SourceNotes();
-    const std::vector<platform::host::SourceNote> notes(all.begin() + static_cast<std::ptrdiff_t>(notesBefore),
-                                                        all.end());
-    const auto sources = report::ExplainSources(component, notes, privacy);
-    const auto failures = report::HostFailures(notes);
+    const auto sources = report::ExplainSources(component, rendered, privacy);
+    const auto failures = report::HostFailures(rendered);
     return options.json ? report::JsonSources(sources, failures) : report::PlainSources(sources, failures);
   }
-  report::MachineFacts facts = report::CollectMachineFacts(component, host.Root());
+  report::MachineFacts facts = report::CollectMachineFacts(component, rendered, host.Root());
   // The recording has no time of its own reading; the output of a recorded
   // machine is the same on every run.
   facts.readingTimeSeconds.reset();

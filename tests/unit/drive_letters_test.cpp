@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/drives.h"
-#include "platform/host/drives/drive_volume.h"
-#include "platform/host/drives/mount_table.h"
+#include "platform/host/facts/drive_volume.h"
+#include "platform/host/facts/mount_table.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/drives.h"
 #include "platform/fake/fake_machine.h"
 #include "platform/host/drives/drive_services.h"
-#include "platform/host/drives/drive_volume.h"
+#include "platform/host/facts/drive_volume.h"
 #include "sysinfo/brisel_sys_info.h"
 #include "tests/unit/temporary_tree.h"
 

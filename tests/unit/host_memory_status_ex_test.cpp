@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/host/system/system_reader.h"
+#include "platform/host/facts/memory_facts.h"
 #include "platform/host/facts/source_root.h"
 
 namespace {
@@ -64,3 +65,26 @@ TEST(MemoryStatusEx, FailsOnARecordOfAnotherSizeAndReadsZeroWithoutSources) {
 }
 
 }  // namespace
+
+// The memory facts the status is rendered from: without a source a figure
+// is absent and says why, where the platform's 64-bit record can only
+// read 0; with one, each names its files. The system service keeps the
+// facts of its last status for the report of sources.
+TEST(MemoryFacts, AFigureWithoutASourceIsAbsentWithItsReasonNotZero) {
+  const MemoryFacts none = ReadMemoryFacts(SourceRoot(std::string(VELMAR_FIXTURES) + "/cpufreq/no-sysfs"), std::nullopt);
+  EXPECT_FALSE(none.totalPhysical.Known());
+  EXPECT_FALSE(none.load.Known());
+  EXPECT_EQ(none.totalPhysical.origin, "/proc/meminfo is missing");
+  EXPECT_EQ(none.totalPageFile.origin, "/proc/meminfo gives no commit limit or no swap total");
+  EXPECT_EQ(none.totalVirtual.origin, "/proc/sys/vm/mmap_min_addr is missing");
+
+  SystemReader reader = ReaderOf("machines/laptop-intel");
+  EXPECT_FALSE(reader.RenderedMemory().has_value()) << "nothing rendered before the first status";
+  MEMORYSTATUS status{};
+  reader.GlobalMemoryStatus(&status);
+  const auto rendered = reader.RenderedMemory();
+  ASSERT_TRUE(rendered.has_value());
+  EXPECT_EQ(rendered->totalPhysical.value, 16'089'436 * kKiB);
+  EXPECT_EQ(rendered->totalPhysical.origin, "/proc/meminfo (MemTotal, MemAvailable)");
+  EXPECT_EQ(rendered->load.value, status.dwMemoryLoad);
+}

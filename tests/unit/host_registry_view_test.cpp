@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/runtime/tregistry.h"
+#include "platform/host/facts/distribution_facts.h"
+#include "platform/host/facts/name_facts.h"
 #include "platform/host/registry/registry_areas.h"
 #include "platform/machine.h"
 #include "sysinfo/brisel_sys_info.h"
@@ -593,8 +595,14 @@ TEST(HostRegistryParsers, ProcessorSignatures) {
 
 TEST(HostRegistryParsers, ProcessorKeysNeedAnAnsweringProcessor) {
   engine::RegistryTree tree;
-  AddProcessorKeys(tree, {}, {});
+  ValueOrigins origins;
+  AddProcessorKeys(tree, {}, {}, origins);
   EXPECT_EQ(tree.Root().SubkeyCount(), 0u);
+  // Each value left out says why, for the report of sources.
+  const auto vendor = origins.find(ValuePlace(reg::kFirstProcessorKey, reg::kVendorIdentifier));
+  ASSERT_NE(vendor, origins.end());
+  EXPECT_FALSE(vendor->second.found);
+  EXPECT_EQ(vendor->second.text, "the processor names no vendor on CPUID leaf 0");
 }
 
 TEST(HostRegistryParsers, DistributionNames) {

@@ -9,6 +9,7 @@
 
 #include "platform/host/facts/source_root.h"
 #include "sysinfo/brisel_sys_info.h"
+#include "tests/unit/memory_facts_sample.h"
 #include "tests/unit/nominal_counter_machine.h"
 #include "tools/machine_facts.h"
 #include "tools/machine_facts_format.h"
@@ -28,20 +29,23 @@ struct FourProcessorMachine : velmar::testing::NominalCounterMachine {
     kernel.systemAffinityMask = 0b1111;
     kernel.processAffinityMask = 0b1011;
     kernel.threadAffinityMask = 0b1011;
-    system.memoryEx.ullTotalPhys = 34'359'738'368;  // 32 GiB
-    system.memoryEx.ullAvailPhys = 20'000'000'000;
-    system.memoryEx.ullTotalPageFile = 42'949'672'960;
-    system.memoryEx.ullAvailPageFile = 30'000'000'000;
-    system.memoryEx.ullTotalVirtual = 140'737'488'351'232;
-    system.memoryEx.ullAvailVirtual = 140'737'000'000'000;
   }
 };
 
 class MachineFactsTest : public ::testing::Test {
  protected:
   MachineFacts Collect(const std::string& tree = "cpufreq/no-sysfs") {
-    return report::CollectMachineFacts(component, SourceRoot(std::string(VELMAR_FIXTURES) + "/" + tree));
+    return report::CollectMachineFacts(component, rendered, SourceRoot(std::string(VELMAR_FIXTURES) + "/" + tree));
   }
+
+  // The memory as the host's system service rendered it for the snapshot.
+  platform::host::RenderedFacts rendered = [] {
+    platform::host::RenderedFacts facts;
+    facts.memory = velmar::testing::KnownMemory(34'359'738'368,  // 32 GiB
+                                                20'000'000'000, 42'949'672'960, 30'000'000'000,
+                                                140'737'488'351'232, 140'737'000'000'000);
+    return facts;
+  }();
 
   FourProcessorMachine machine;
   sysinfo::TBriselSysInfo component{nullptr};
@@ -61,8 +65,8 @@ TEST_F(MachineFactsTest, EveryProcessorOfTheProcessIsMeasuredPinnedToItAndTheThr
   EXPECT_EQ(*facts.counterRateHz, 2'400'000'000.0);
   EXPECT_EQ(facts.counterConstantRate, true);
   ASSERT_TRUE(facts.memory.has_value());
-  EXPECT_EQ(facts.memory->totalPhysical, 34'359'738'368u);
-  EXPECT_EQ(facts.memory->availableVirtual, 140'737'000'000'000u);
+  EXPECT_EQ(facts.memory->totalPhysical.value, 34'359'738'368u);
+  EXPECT_EQ(facts.memory->availableVirtual.value, 140'737'000'000'000u);
 }
 
 TEST_F(MachineFactsTest, KernelFiguresJoinTheMeasuredProcessorsInTheKernelsOrder) {
@@ -87,7 +91,7 @@ TEST_F(MachineFactsTest, WhatTheMachineHasNoSourceForIsAbsent) {
   machine.processor.hasTimeStampCounter = false;
   machine.processor.coreClockMHz = 0;
   machine.processor.coreClock = nullptr;  // no chain either
-  machine.system.memoryExFails = true;
+  rendered.memory.reset();  // the memory status was never asked
   machine.kernel.processAffinityMask = 0;  // nothing to pin to
   const MachineFacts facts = Collect("cpufreq/missing");
   EXPECT_FALSE(facts.counterRateHz.has_value());
@@ -112,8 +116,8 @@ MachineFacts Sample() {
   cpu12.cpu = 12;
   cpu12.kernelDriver = "acpi-cpufreq";
   facts.processors = {cpu0, cpu12};
-  facts.memory = report::MemoryFacts{25'272'983'552, 24'222'830'592, 25'272'983'552, 25'017'298'944,
-                                     140'737'488'347'136, 140'737'467'310'080};
+  facts.memory = velmar::testing::KnownMemory(25'272'983'552, 24'222'830'592, 25'272'983'552, 25'017'298'944,
+                                              140'737'488'347'136, 140'737'467'310'080);
   return facts;
 }
 

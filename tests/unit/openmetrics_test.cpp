@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/memory_facts_sample.h"
 #include "tests/unit/snapshot_fixture.h"
 #include "tests/unit/temporary_tree.h"
 #include "tools/openmetrics.h"
@@ -121,14 +122,8 @@ report::MachineFacts ThreeProcessors() {
   facts.processors = {first, sibling, third};
   facts.bootTimeSeconds = 1'767'261'600;
   facts.readingTimeSeconds = 1'767'300'000.25;
-  facts.memory = report::MemoryFacts{
-      .totalPhysical = 25'231'433'728,
-      .availablePhysical = 18'000'000'001,
-      .totalPageFile = 26'305'175'552,
-      .availablePageFile = 19'073'741'825,
-      .totalVirtual = 140'737'488'224'256,
-      .availableVirtual = 140'737'000'000'000,
-  };
+  facts.memory = velmar::testing::KnownMemory(25'231'433'728, 18'000'000'001, 26'305'175'552, 19'073'741'825,
+                                              140'737'488'224'256, 140'737'000'000'000);
   return facts;
 }
 
@@ -242,6 +237,16 @@ TEST_F(OpenMetricsTest, MissingFiguresLeaveTheirFamiliesOut) {
   EXPECT_EQ(text.find("velmar_cpu_"), std::string::npos);
   EXPECT_EQ(text.find("velmar_memory_"), std::string::npos);
   EXPECT_EQ(text.find("velmar_tsc_"), std::string::npos);
+}
+
+TEST_F(OpenMetricsTest, AMemoryFigureWithoutASourceLeavesOnlyItsFamilyOut) {
+  report::MachineFacts facts;
+  facts.memory = velmar::testing::KnownMemory(1, 2, 3, 4, 5, 6);
+  facts.memory->availablePageFile = platform::host::Fact<std::uint64_t>::Missing("/proc/meminfo is missing");
+  const std::string text = Prometheus(facts);
+  Parse(text);
+  EXPECT_NE(text.find("\nvelmar_memory_page_file_total_bytes 3\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("velmar_memory_page_file_available_bytes"), std::string::npos);
 }
 
 TEST_F(OpenMetricsTest, NonFiniteFiguresAreLeftOut) {

@@ -19,7 +19,6 @@
 
 #include "platform/host/machine/rooted_host_machine.h"
 #include "platform/host/registry/registry_areas.h"
-#include "platform/host/facts/source_notes.h"
 #include "tests/recorded/recorded_machine.h"
 #include "tests/unit/snapshot_fixture.h"
 #include "tests/unit/temporary_tree.h"
@@ -253,6 +252,8 @@ class RecordedSnapshot {
   }
   RegistryServices& HostRegistry() { return *host_.Services().registry; }
   const NotingRegistry& Asked() const { return noting_; }
+  host::RenderedFacts Rendered() { return host_.Host().Rendered(); }
+  DriveServices* Drives() { return host_.Services().drives; }
 
  private:
   RecordedHost host_;
@@ -301,7 +302,7 @@ TEST(RecordedMachineRegistry, EveryValueTheSnapshotAsksForIsFilledSomewhereOrAbs
 }
 
 // The report of sources over recorded machines: where a value came from,
-// or why it is empty, as the host side noted it while reading the tree.
+// or why it is empty, as the host services rendered it from the tree.
 TEST(RecordedMachineSources, EachPropertyNamesItsSourceOrWhyItIsEmpty) {
   using report::SourceKind;
   struct Case {
@@ -338,18 +339,14 @@ TEST(RecordedMachineSources, EachPropertyNamesItsSourceOrWhyItIsEmpty) {
       {"laptop-printers", "osRegUser", SourceKind::kNoCounterpart, "registered owner"},
       {"laptop-printers", "monName", SourceKind::kContract, "95/98 family"},
   };
-  host::StartNotingSources();
   for (const RecordedMachine& recorded : Machines()) {
     SCOPED_TRACE(recorded.name);
     sysinfo::SetupModuleHandle = nullptr;
     fake::FakeMachine scripted;
     Script(scripted);
     RecordedSnapshot snapshot(scripted, recorded);
-    const std::size_t before = host::SourceNotes().size();
     const sysinfo::TBriselSysInfo& component = snapshot.Component();
-    const auto all = host::SourceNotes();
-    const std::vector<host::SourceNote> notes(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-    const auto sources = report::ExplainSources(component, notes);
+    const auto sources = report::ExplainSources(component, snapshot.Rendered());
     ASSERT_EQ(sources.size(), sysinfo::PublishedProperties().size());
     // An empty value never claims a source it did not have.
     for (const auto& source : sources) {
@@ -367,6 +364,34 @@ TEST(RecordedMachineSources, EachPropertyNamesItsSourceOrWhyItIsEmpty) {
       EXPECT_NE(found->detail.find(c.detail), std::string::npos) << c.property << ": " << found->detail;
     }
   }
+}
+
+// A later query of another drive does not change what the selected drive's
+// properties are explained from.
+TEST(RecordedMachineSources, TheSelectedDrivesFactsHoldAfterAnotherDriveIsAsked) {
+  const auto machines = Machines();
+  const auto recorded = std::find_if(machines.begin(), machines.end(),
+                                     [](const RecordedMachine& m) { return std::string_view(m.name) == "laptop-printers"; });
+  ASSERT_NE(recorded, machines.end());
+  sysinfo::SetupModuleHandle = nullptr;
+  fake::FakeMachine scripted;
+  Script(scripted);
+  RecordedSnapshot snapshot(scripted, *recorded);
+  const sysinfo::TBriselSysInfo& component = snapshot.Component();
+  // D: is /run/media/mkowalski/KINGSTON, a vfat stick without a label link.
+  DriveServices& drives = *snapshot.Drives();
+  DWORD sectors = 0, bytes = 0, free = 0, total = 0, serial = 0, length = 0, flags = 0;
+  char label[64], kind[64];
+  ASSERT_EQ(drives.GetDiskFreeSpaceA("D:\\", &sectors, &bytes, &free, &total), 1);
+  ASSERT_EQ(drives.GetVolumeInformationA("D:\\", label, sizeof label, &serial, &length, &flags, kind, sizeof kind), 1);
+  const auto sources = report::ExplainSources(component, snapshot.Rendered());
+  const auto detail = [&](std::string_view name) {
+    const auto found = std::find_if(sources.begin(), sources.end(),
+                                    [&](const report::PropertySource& source) { return source.name == name; });
+    return found != sources.end() ? found->detail : std::string("no such property");
+  };
+  EXPECT_EQ(detail("dskFreeSpace"), "statvfs of /");
+  EXPECT_EQ(detail("dskFileSystem"), "/proc/self/mountinfo: btrfs at /, from /dev/nvme0n1p3");
 }
 
 }  // namespace

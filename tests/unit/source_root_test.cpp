@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "platform/host/facts/source_notes.h"
 #include "tests/unit/temporary_tree.h"
 
 namespace {
@@ -37,12 +36,20 @@ TEST(SourceRoot, SaysWhyAFileGaveNothing) {
 }
 
 TEST(SourceRoot, AReadThatFailsKeepsItsCause) {
-  platform::host::StartNotingSources();
   // The process's own memory at address 0, which is never mapped: the file
   // opens, and its read fails.
   const SourceRoot machine;
   EXPECT_EQ(machine.ReadFile("/proc/self/mem"), std::nullopt);
   EXPECT_EQ(machine.WhyUnread("/proc/self/mem"), "reading /proc/self/mem failed: Input/output error");
+  // Kept in this machine's log, for the report's failures.
+  EXPECT_EQ(platform::host::ThisMachineFailures().LastOf("read /proc/self/mem"), "Input/output error");
+  // A tree has a log of its own, which its copies share.
+  const SourceRoot tree("/");
+  EXPECT_EQ(&tree.Failures(), &machine.Failures());
+  const SourceRoot recorded(std::string(VELMAR_FIXTURES) + "/machines/laptop-intel");
+  EXPECT_NE(&recorded.Failures(), &machine.Failures());
+  const SourceRoot copy = recorded;
+  EXPECT_EQ(&copy.Failures(), &recorded.Failures());
 }
 
 }  // namespace

@@ -1,27 +1,35 @@
-// The user name on this machine: the effective user's, from the user
-// database.
+#include "platform/host/accounts/accounts_host.h"
+
+#include "platform/host/facts/user_account.h"
 #include "platform/host/host_services.h"
 #include "platform/host/kernel/last_error.h"
 #include "platform/host/kernel/name_buffer.h"
-#include "platform/host/facts/user_account.h"
 
 namespace platform {
-namespace {
 
-class HostAccountServices final : public AccountServices {
- public:
-  BOOL GetUserNameA(char* buffer, DWORD* size) override {
-    const auto name = host::EffectiveUserName();
-    if (!name) return host::FailWith(host::ERROR_NONE_MAPPED);
-    return host::CopyName(*name, buffer, size, host::CopiedLength::kWithZero, ERROR_INSUFFICIENT_BUFFER);
+AccountServices& HostAccounts() { return host::HostAccountsOfThisMachine(); }
+
+namespace host {
+
+BOOL HostAccountServices::GetUserNameA(char* buffer, DWORD* size) {
+  Fact<std::string> name = EffectiveUserName();
+  {
+    const std::lock_guard lock(mutex_);
+    rendered_ = name;
   }
-};
+  if (!name.value) return FailWith(ERROR_NONE_MAPPED);
+  return CopyName(*name.value, buffer, size, CopiedLength::kWithZero, ERROR_INSUFFICIENT_BUFFER);
+}
 
-}  // namespace
+std::optional<Fact<std::string>> HostAccountServices::RenderedUserName() const {
+  const std::lock_guard lock(mutex_);
+  return rendered_;
+}
 
-AccountServices& HostAccounts() {
+HostAccountServices& HostAccountsOfThisMachine() {
   static HostAccountServices services;
   return services;
 }
 
+}  // namespace host
 }  // namespace platform

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/drives/mount_table.h"
+#include "platform/host/facts/mount_table.h"
 #include "platform/win32_types.h"
 
 namespace platform::host {

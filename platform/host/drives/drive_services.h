@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/drives.h"
+#include "platform/host/facts/rendered_facts.h"
 #include "platform/host/facts/source_root.h"
 
 namespace platform::host {
@@ -19,7 +20,16 @@ namespace platform::host {
 // the machine holds them, so a recorded machine brings its own.
 using VolumeStatistics = std::function<bool(const std::string& mountPoint, struct statvfs& statistics)>;
 
+// Drive services that keep, drive by drive, the facts they rendered.
+class RenderingDriveServices : public DriveServices {
+ public:
+  virtual DriveFacts Rendered() const = 0;
+};
+
 // Without `statistics`, statvfs of the mount point below the root answers.
-std::unique_ptr<DriveServices> MakeHostDriveServices(SourceRoot root, VolumeStatistics statistics = {});
+std::unique_ptr<RenderingDriveServices> MakeHostDriveServices(SourceRoot root, VolumeStatistics statistics = {});
+
+// This machine's drive services, the ones HostDrives() answers with.
+RenderingDriveServices& HostDriveServicesOfThisMachine();
 
 }  // namespace platform::host

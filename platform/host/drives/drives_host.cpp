@@ -32,6 +32,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,9 +41,8 @@
 #include "platform/drives.h"
 #include "platform/host/drives/drive_letters.h"
 #include "platform/host/drives/drive_services.h"
-#include "platform/host/drives/drive_volume.h"
+#include "platform/host/facts/drive_volume.h"
 #include "platform/host/host_services.h"
-#include "platform/host/facts/source_notes.h"
 
 namespace platform {
 namespace {
@@ -91,7 +91,7 @@ host::VolumeStatistics StatisticsBelow(const host::SourceRoot& root) {
   };
 }
 
-class HostDriveServices final : public DriveServices {
+class HostDriveServices final : public host::RenderingDriveServices {
  public:
   // This machine's.
   HostDriveServices() : probe_(host::MachineDriveProbe()), statistics_(StatisticsBelow(root_)) {}
@@ -106,7 +106,8 @@ class HostDriveServices final : public DriveServices {
     const char letter = DriveLetterOfRoot(rootPath);
     if (letter == 0) return DRIVE_NO_ROOT_DIR;
     const auto drives = Drives();
-    if (letter == 'A') host::NoteSource("GetDriveTypeA", "/proc/self/mountinfo, /sys/dev/block, /sys/block");
+    if (letter == 'A')
+      Render([](host::DriveFacts& facts) { facts.listing = "/proc/self/mountinfo, /sys/dev/block, /sys/block"; });
     const HostDrive* drive = host::FindDrive(*drives, letter);
     return drive != nullptr ? drive->type : DRIVE_NO_ROOT_DIR;
   }
@@ -134,13 +135,15 @@ class HostDriveServices final : public DriveServices {
     if (!MountedStatistics(rootPath, drive, statistics)) return 0;
     const std::optional<std::string> name = host::ReportedFileSystemName(drive.mount);
     if (!name) {
-      host::NoteMissing("GetVolumeInformationA", "the mount table gives no kind of file system for " +
-                                                     drive.mount.mountPoint + " (a chroot's root, or a table that "
-                                                     "could not be read)");
+      Render([&](host::DriveFacts& facts) {
+        facts.volumes[drive.letter].kind = Fact::Missing("the mount table gives no kind of file system for " +
+                                                         drive.mount.mountPoint +
+                                                         " (a chroot's root, or a table that could not be read)");
+      });
       return 0;
     }
     const host::VolumeIdentity identity = host::IdentifyVolume(drive.mount, root_);
-    NoteVolume(drive, identity);
+    RenderVolume(drive, identity);
     if (!Fits(identity.label, volumeName, volumeNameSize) || !Fits(*name, fileSystemName, fileSystemNameSize)) return 0;
     Copy(identity.label, volumeName);
     Copy(*name, fileSystemName);
@@ -152,6 +155,11 @@ class HostDriveServices final : public DriveServices {
 
   UINT SetErrorMode(UINT mode) override { return errorMode_.exchange(mode); }
 
+  host::DriveFacts Rendered() const override {
+    const std::lock_guard lock(renderedMutex_);
+    return rendered_;
+  }
+
  private:
   // This machine's drives as the kernel's mount table stands, mapped once
   // per change of it; another root's, mapped afresh for every query.
@@ -160,20 +168,29 @@ class HostDriveServices final : public DriveServices {
     return std::make_shared<const std::vector<HostDrive>>(host::CurrentHostDrives(root_, probe_));
   }
 
-  // Where the label and serial number came from, or why there are none.
-  static void NoteVolume(const HostDrive& drive, const host::VolumeIdentity& identity) {
-    if (!host::NotingSources()) return;
+  using Fact = host::Fact<std::string>;
+
+  template <typename Change>
+  void Render(Change change) const {
+    const std::lock_guard lock(renderedMutex_);
+    change(rendered_);
+  }
+
+  // Where the file system's kind, the label and the serial number came
+  // from, or why there are none.
+  void RenderVolume(const HostDrive& drive, const host::VolumeIdentity& identity) const {
     const std::string& source = drive.mount.source;
-    host::NoteSource("GetVolumeInformationA", "/proc/self/mountinfo: " + drive.mount.fileSystem + " at " +
-                                                  drive.mount.mountPoint + ", from " + source);
-    if (!identity.label.empty())
-      host::NoteSource("volume label", "/dev/disk/by-label, for " + source);
-    else
-      host::NoteMissing("volume label", "no link in /dev/disk/by-label leads to " + source);
-    if (identity.serial != 0)
-      host::NoteSource("volume serial number", "/dev/disk/by-uuid, for " + source);
-    else
-      host::NoteMissing("volume serial number", "no link in /dev/disk/by-uuid of a known form leads to " + source);
+    Render([&](host::DriveFacts& facts) {
+      host::VolumeFacts& volume = facts.volumes[drive.letter];
+      volume.kind = Fact::Found(drive.mount.fileSystem, "/proc/self/mountinfo: " + drive.mount.fileSystem + " at " +
+                                                            drive.mount.mountPoint + ", from " + source);
+      volume.label = !identity.label.empty()
+                         ? Fact::Found(identity.label, "/dev/disk/by-label, for " + source)
+                         : Fact::Missing("no link in /dev/disk/by-label leads to " + source);
+      volume.serial = identity.serial != 0
+                          ? Fact::Found(std::to_string(identity.serial), "/dev/disk/by-uuid, for " + source)
+                          : Fact::Missing("no link in /dev/disk/by-uuid of a known form leads to " + source);
+    });
   }
 
   // The mounted drive of a root, with its file system's statistics.
@@ -184,12 +201,13 @@ class HostDriveServices final : public DriveServices {
     const HostDrive* found = host::FindDrive(*drives, letter);
     if (found == nullptr || !found->mounted) return false;  // no drive, or a floppy drive without a disk
     drive = *found;
-    if (!statistics_(drive.mount.mountPoint, statistics)) {
-      host::NoteMissing("GetDiskFreeSpaceA", "statvfs of " + drive.mount.mountPoint + " gives nothing");
-      return false;
-    }
-    host::NoteSource("GetDiskFreeSpaceA", "statvfs of " + drive.mount.mountPoint);
-    return true;
+    const bool answered = statistics_(drive.mount.mountPoint, statistics);
+    Render([&](host::DriveFacts& facts) {
+      facts.volumes[drive.letter].space =
+          answered ? Fact::Found(drive.mount.mountPoint, "statvfs of " + drive.mount.mountPoint)
+                   : Fact::Missing("statvfs of " + drive.mount.mountPoint + " gives nothing");
+    });
+    return answered;
   }
 
   host::SourceRoot root_;
@@ -197,18 +215,22 @@ class HostDriveServices final : public DriveServices {
   const host::DriveProbe& probe_;
   host::VolumeStatistics statistics_;
   std::atomic<UINT> errorMode_{0};
+  mutable std::mutex renderedMutex_;
+  mutable host::DriveFacts rendered_;
 };
 
 }  // namespace
 
-DriveServices& HostDrives() {
+DriveServices& HostDrives() { return host::HostDriveServicesOfThisMachine(); }
+
+namespace host {
+
+RenderingDriveServices& HostDriveServicesOfThisMachine() {
   static HostDriveServices services;
   return services;
 }
 
-namespace host {
-
-std::unique_ptr<DriveServices> MakeHostDriveServices(SourceRoot root, VolumeStatistics statistics) {
+std::unique_ptr<RenderingDriveServices> MakeHostDriveServices(SourceRoot root, VolumeStatistics statistics) {
   return std::make_unique<HostDriveServices>(std::move(root), std::move(statistics));
 }
 

@@ -63,6 +63,18 @@ std::optional<std::uint64_t> ReadLowestAddress(const SourceRoot& root) {
   return text ? ParseNumberFile(*text) : std::nullopt;
 }
 
+Fact<std::uint64_t> UserSpaceEndFact(const SourceRoot& root, std::uint64_t pageSize) {
+  if (const auto end = ReadUserSpaceEnd(root, pageSize))
+    return Fact<std::uint64_t>::Found(*end, "/proc/cpuinfo (address sizes)");
+  return Fact<std::uint64_t>::Missing(root.WhyUnread("/proc/cpuinfo"));
+}
+
+Fact<std::uint64_t> LowestAddressFact(const SourceRoot& root) {
+  if (const auto lowest = ReadLowestAddress(root))
+    return Fact<std::uint64_t>::Found(*lowest, "/proc/sys/vm/mmap_min_addr");
+  return Fact<std::uint64_t>::Missing(root.WhyUnread("/proc/sys/vm/mmap_min_addr"));
+}
+
 AddressSpace ReadAddressSpace(const SourceRoot& root) {
   AddressSpace space;
   space.lowest = ReadLowestAddress(root);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/host/facts/fact.h"
 #include "platform/host/facts/source_root.h"
 
 namespace platform::host {
@@ -48,6 +49,10 @@ std::optional<std::uint64_t> ReadUserSpaceEnd(const SourceRoot& root, std::uint6
 
 // The lowest address a program may map, /proc/sys/vm/mmap_min_addr.
 std::optional<std::uint64_t> ReadLowestAddress(const SourceRoot& root);
+
+// The same two as facts, with their files or why they give nothing.
+Fact<std::uint64_t> UserSpaceEndFact(const SourceRoot& root, std::uint64_t pageSize);
+Fact<std::uint64_t> LowestAddressFact(const SourceRoot& root);
 
 // All but the end, which stays the same while the machine runs and is
 // costly to read (the kernel composes /proc/cpuinfo on every read).

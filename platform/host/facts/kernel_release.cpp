@@ -38,4 +38,12 @@ std::optional<KernelVersion> ParseKernelRelease(std::string_view release) {
   return version;
 }
 
+Fact<KernelVersion> KernelVersionOf(const std::string& release) {
+  if (const auto version = ParseKernelRelease(release))
+    return Fact<KernelVersion>::Found(*version, "uname: the kernel release " + release);
+  return Fact<KernelVersion>::Missing(release.empty()
+                                          ? "uname gives no kernel release"
+                                          : "the kernel release \"" + release + "\" has no version numbers");
+}
+
 }  // namespace platform::host

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "platform/host/facts/fact.h"
 #include "platform/win32_types.h"
 
 namespace platform::host {
@@ -19,5 +21,9 @@ struct KernelVersion {
 // numbers its own versions. Nothing unless the text begins with two numbers
 // joined by a dot, each fitting 32 bits.
 std::optional<KernelVersion> ParseKernelRelease(std::string_view release);
+
+// The version of uname's release as a fact: with the release it came from,
+// or why it gives none.
+Fact<KernelVersion> KernelVersionOf(const std::string& release);
 
 }  // namespace platform::host

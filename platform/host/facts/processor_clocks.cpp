@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "platform/host/facts/proc_text.h"
 
@@ -19,31 +20,36 @@ std::optional<unsigned> ProcessorNumberOf(std::string_view name) {
   return static_cast<unsigned>(*number);
 }
 
-std::optional<std::uint64_t> NumberIn(const SourceRoot& root, const std::string& path) {
+// A fact of one file: its value where the file reads as one, from that file;
+// else missing, and why.
+template <typename T>
+Fact<T> FactOf(const SourceRoot& root, const std::string& path, std::optional<T> value) {
+  return value ? Fact<T>::Found(std::move(*value), path) : Fact<T>::Missing(root.WhyUnread(path));
+}
+
+Fact<std::uint64_t> NumberIn(const SourceRoot& root, const std::string& path) {
   const auto line = root.ReadLine(path);
-  if (!line) return std::nullopt;
-  return WholeNumber(*line);
+  return FactOf(root, path, line ? WholeNumber(*line) : std::nullopt);
 }
 
 // A one-word name such as a governor's: printable characters without
 // blanks; anything else is no such name.
-std::optional<std::string> NameIn(const SourceRoot& root, const std::string& path) {
+Fact<std::string> NameIn(const SourceRoot& root, const std::string& path) {
   auto line = root.ReadLine(path);
-  if (!line || line->empty() || line->size() > 64) return std::nullopt;
-  const bool plain = std::all_of(line->begin(), line->end(), [](char c) { return c > ' ' && c < 0x7F; });
-  if (!plain) return std::nullopt;
-  return line;
+  const bool plain = line && !line->empty() && line->size() <= 64 &&
+                     std::all_of(line->begin(), line->end(), [](char c) { return c > ' ' && c < 0x7F; });
+  return FactOf(root, path, plain ? std::move(line) : std::nullopt);
 }
 
 }  // namespace
 
-std::vector<ProcessorFrequency> ReadProcessorFrequencies(const SourceRoot& root) {
-  std::vector<ProcessorFrequency> processors;
+std::vector<ProcessorClocks> ReadProcessorClocks(const SourceRoot& root) {
+  std::vector<ProcessorClocks> processors;
   for (const std::string& name : root.List(kProcessors)) {
     const auto cpu = ProcessorNumberOf(name);
     if (!cpu) continue;
     const std::string base = std::string(kProcessors) + name;
-    ProcessorFrequency p;
+    ProcessorClocks p;
     p.cpu = *cpu;
     p.currentKHz = NumberIn(root, base + "/cpufreq/scaling_cur_freq");
     p.minimumKHz = NumberIn(root, base + "/cpufreq/scaling_min_freq");

@@ -347,4 +347,15 @@ std::optional<ScreenMode> ReadDefaultScreenMode() {
   return ScreenModeOfSetup(setup, name->screen);
 }
 
+Fact<ScreenMode> ReadDefaultScreen() {
+  auto mode = ReadDefaultScreenMode();
+  const char* display = std::getenv("DISPLAY");
+  if (mode)
+    return Fact<ScreenMode>::Found(*mode, "the default screen of the X server on DISPLAY " +
+                                              std::string(display != nullptr ? display : ""));
+  return Fact<ScreenMode>::Missing(display == nullptr || *display == '\0'
+                                       ? std::string("DISPLAY is not set: no X server to ask")
+                                       : "the X server DISPLAY names (" + std::string(display) + ") does not answer");
+}
+
 }  // namespace platform::host

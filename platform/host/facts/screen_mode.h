@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/facts/fact.h"
+
 namespace platform::host {
 
 struct ScreenMode {
@@ -22,6 +24,10 @@ struct ScreenMode {
 // refuses the connection, is too slow or sends a set-up that does not add
 // up. Nothing is printed.
 std::optional<ScreenMode> ReadDefaultScreenMode();
+
+// The same as a fact: the mode with the display it came from, or why there
+// is none (DISPLAY unset, or its server does not answer).
+Fact<ScreenMode> ReadDefaultScreen();
 
 // The whole query, from connecting to the end of the set-up, is given up
 // after this long: a server that takes the connection and never completes

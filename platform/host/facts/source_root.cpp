@@ -9,11 +9,23 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/host/facts/source_notes.h"
 
 namespace platform::host {
 
-SourceRoot::SourceRoot(std::string root) : root_(root.empty() ? "/" : std::move(root)) {}
+namespace {
+
+// Below "/" the failures are this machine's, one log for every root of it.
+std::shared_ptr<FailureLog> FailureLogOf(const std::string& root) {
+  if (root == "/") return std::shared_ptr<FailureLog>(&ThisMachineFailures(), [](FailureLog*) {});
+  return std::make_shared<FailureLog>();
+}
+
+}  // namespace
+
+SourceRoot::SourceRoot() : failures_(FailureLogOf(root_)) {}
+
+SourceRoot::SourceRoot(std::string root)
+    : root_(root.empty() ? "/" : std::move(root)), failures_(FailureLogOf(root_)) {}
 
 std::string SourceRoot::PathOf(std::string_view machinePath) const {
   if (root_ == "/") return std::string(machinePath);
@@ -46,7 +58,7 @@ std::optional<std::string> SourceRoot::ReadFile(std::string_view machinePath, st
     if (n < 0) {
       // The cause stays known to the report of sources: the file is there
       // but would not be read.
-      NoteMissing(ReadFailureFact(machinePath), std::string(std::strerror(errno)));
+      failures_->Add(ReadFailureFact(machinePath), std::string(std::strerror(errno)));
       close(fd);
       return std::nullopt;
     }
@@ -108,9 +120,8 @@ std::string SourceRoot::WhyUnread(std::string_view machinePath) const {
   if (S_ISLNK(info.st_mode) && stat(below.c_str(), &info) != 0) return path + " is a link that leads nowhere";
   if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return path + " is not a regular file";
   if (access(below.c_str(), R_OK) != 0) return path + " cannot be read: " + std::strerror(errno);
-  const auto notes = SourceNotes();
-  if (const SourceNote* failed = LastNoteOf(notes, ReadFailureFact(machinePath)))
-    return "reading " + path + " failed: " + failed->text;
+  if (const auto failed = failures_->LastOf(ReadFailureFact(machinePath)))
+    return "reading " + path + " failed: " + *failed;
   return path + " does not hold what it should";
 }
 

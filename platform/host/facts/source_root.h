@@ -3,21 +3,25 @@
 // machine in a test. Every read is bounded and never fails loudly: a file
 // that is missing, unreadable or not a regular file simply has no content.
 // A read interrupted by a signal goes on; a read that fails otherwise is
-// noted with its cause for the report of sources (source_notes.h).
+// kept with its cause in the root's failure log, for the report of sources.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host/facts/failure_log.h"
+
 namespace platform::host {
 
 class SourceRoot {
  public:
-  // The real machine.
-  SourceRoot() = default;
+  // The real machine, whose failures are ThisMachineFailures().
+  SourceRoot();
+  // A tree below `root`, with a failure log of its own that copies share.
   explicit SourceRoot(std::string root);
 
   const std::string& Root() const { return root_; }
@@ -46,13 +50,18 @@ class SourceRoot {
   // (a read error the file's last read met), or, for a file that reads
   // well, that its content is not what it should be.
   std::string WhyUnread(std::string_view machinePath) const;
-  // The fact under which a failed read of a file is noted.
+  // The name under which a failed read of a file is logged.
   static std::string ReadFailureFact(std::string_view machinePath);
+
+  // The failures met below this root: failed reads, and those the services
+  // reading here log.
+  FailureLog& Failures() const { return *failures_; }
 
   static constexpr std::size_t kDefaultLimit = 1 << 20;
 
  private:
   std::string root_ = "/";
+  std::shared_ptr<FailureLog> failures_;
 };
 
 }  // namespace platform::host

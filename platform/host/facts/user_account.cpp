@@ -6,14 +6,13 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/host/facts/fact_text.h"
-#include "platform/host/facts/source_notes.h"
-#include <vector>
 
 namespace platform::host {
 
-std::optional<std::string> EffectiveUserName() {
+Fact<std::string> EffectiveUserName() {
   const uid_t user = geteuid();
   const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::size_t capacity = suggested > 0 ? static_cast<std::size_t>(suggested) : 1024;
@@ -30,20 +29,20 @@ std::optional<std::string> EffectiveUserName() {
       continue;
     }
     if (error != 0 || found == nullptr || found->pw_name == nullptr) {
-      NoteMissing("GetUserNameA", error != 0 ? "the user database: " + std::string(std::strerror(error))
-                                             : "the user database has no entry for user id " + std::to_string(user));
-      return std::nullopt;
+      return Fact<std::string>::Missing(error != 0 ? "the user database: " + std::string(std::strerror(error))
+                                                   : "the user database has no entry for user id " +
+                                                         std::to_string(user));
     }
     // A name with a control character is no account name: no name at all.
     if (!IsPlainText(found->pw_name)) {
-      NoteMissing("GetUserNameA", "the user database's name for user id " + std::to_string(user) +
-                                      " holds a control character");
-      return std::nullopt;
+      return Fact<std::string>::Missing("the user database's name for user id " + std::to_string(user) +
+                                        " holds a control character");
     }
-    NoteSource("GetUserNameA", "the user database (getpwuid_r) for user id " + std::to_string(user));
-    return std::string(found->pw_name);
+    return Fact<std::string>::Found(found->pw_name,
+                                    "the user database (getpwuid_r) for user id " + std::to_string(user));
   }
-  return std::nullopt;
+  return Fact<std::string>::Missing("the user database's entry for user id " + std::to_string(user) +
+                                    " does not fit in 1 MiB");
 }
 
 }  // namespace platform::host

@@ -1,14 +1,15 @@
 // The account the process acts for.
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "platform/host/facts/fact.h"
 
 namespace platform::host {
 
 // The name of the effective user as the user database gives it (what
-// `id -un` prints); nothing when the user has no entry or the database
-// cannot be read.
-std::optional<std::string> EffectiveUserName();
+// `id -un` prints); missing, and why, when the user has no entry, the
+// database cannot be read or the name holds a control character.
+Fact<std::string> EffectiveUserName();
 
 }  // namespace platform::host

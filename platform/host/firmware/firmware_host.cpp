@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/facts/source_notes.h"
+#include "platform/host/facts/failure_log.h"
 
 #include "platform/host/host_services.h"
 
@@ -47,14 +47,13 @@ class HostFirmwareMemory final : public FirmwareMemory {
     }
     close(fd);
     if (!refused.empty()) return Fault(refused);
-    host::NoteSource("ReadLinearMemory", kPhysicalMemory);
     return true;
   }
 
  private:
-  // A read that faults, its cause noted for the report of sources.
+  // A read that faults, its cause logged for the report of sources.
   static bool Fault(std::string cause) {
-    host::NoteMissing("ReadLinearMemory", std::move(cause));
+    host::ThisMachineFailures().Add("ReadLinearMemory", std::move(cause));
     return false;
   }
 };

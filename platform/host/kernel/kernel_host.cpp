@@ -18,7 +18,7 @@
 #include "platform/host/kernel/priority_model.h"
 #include "platform/host/kernel/thread_times.h"
 #include "platform/host/kernel/wake_lateness.h"
-#include "platform/host/facts/source_notes.h"
+#include "platform/host/facts/failure_log.h"
 
 namespace platform {
 namespace {
@@ -35,10 +35,10 @@ constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 
 std::int64_t MonotonicNanoseconds() {
   timespec ts{};
-  // It cannot fail for this clock on Linux; should it, the cause is noted
+  // It cannot fail for this clock on Linux; should it, the cause is logged
   // for the report of sources and the counter reads 0.
   if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0)
-    host::NoteMissing("QueryPerformanceCounter", std::string("CLOCK_MONOTONIC: ") + std::strerror(errno));
+    host::ThisMachineFailures().Add("QueryPerformanceCounter", std::string("CLOCK_MONOTONIC: ") + std::strerror(errno));
   return std::int64_t{ts.tv_sec} * kNanosecondsPerSecond + ts.tv_nsec;
 }
 
@@ -48,10 +48,10 @@ ThreadScheduling ReadScheduling() {
   // PRIO_PROCESS with 0 names the calling thread on Linux.
   s.nice = getpriority(PRIO_PROCESS, 0);
   if (s.nice == -1 && errno != 0)
-    host::NoteMissing("GetPriorityClass", std::string("getpriority: ") + std::strerror(errno));
+    host::ThisMachineFailures().Add("GetPriorityClass", std::string("getpriority: ") + std::strerror(errno));
   sched_param param{};
   if (const int error = pthread_getschedparam(pthread_self(), &s.policy, &param); error != 0)
-    host::NoteMissing("GetThreadPriority", std::string("pthread_getschedparam: ") + std::strerror(error));
+    host::ThisMachineFailures().Add("GetThreadPriority", std::string("pthread_getschedparam: ") + std::strerror(error));
   s.rtPriority = param.sched_priority;
   return s;
 }
@@ -359,7 +359,7 @@ class HostKernelServices final : public KernelServices {
   static int LowestNiceAllowed(int current) {
     if (setpriority(PRIO_PROCESS, 0, -20) == 0) {
       if (setpriority(PRIO_PROCESS, 0, current) != 0)
-        host::NoteMissing("SetPriorityClass", "putting the niceness back to " + std::to_string(current) +
+        host::ThisMachineFailures().Add("SetPriorityClass", "putting the niceness back to " + std::to_string(current) +
                                                   " failed: " + std::strerror(errno));
       return -20;
     }

@@ -1,17 +1,7 @@
-#include "platform/host/machine/rooted_host_machine.h"
-
+// This machine's services, one of each, as the component reaches them by
+// default.
 #include "platform/host/host_services.h"
-
-#include <string>
-
-#include "platform/host/drives/drive_letters.h"
-#include "platform/host/files/host_path.h"
-#include "platform/host/printers/cups_spooler.h"
-#include "platform/host/registry/host_registry_view.h"
-#include "platform/host/system/system_reader.h"
-#include "platform/host/sound/alsa_multimedia.h"
 #include "platform/machine.h"
-#include "platform/version.h"
 
 namespace platform {
 
@@ -36,83 +26,4 @@ Machine& HostMachine() {
   return machine;
 }
 
-namespace host {
-namespace {
-
-// The version resources of the files below a root: a platform path is
-// mapped to the Linux path of that machine's drives, below the root, and
-// read by the host's own reader, which takes a path without a drive as it is.
-class RootedVersionResources final : public VersionResources {
- public:
-  explicit RootedVersionResources(SourceRoot root) : root_(std::move(root)), probe_(MachineDriveProbe(root_)) {}
-
-  DWORD GetFileVersionInfoSizeA(const char* fileName, DWORD* handle) override {
-    if (handle != nullptr) *handle = 0;
-    const auto path = PathOf(fileName);
-    return path ? HostVersion().GetFileVersionInfoSizeA(path->c_str(), handle) : 0;
-  }
-  BOOL GetFileVersionInfoA(const char* fileName, DWORD handle, DWORD length, void* data) override {
-    const auto path = PathOf(fileName);
-    return path ? HostVersion().GetFileVersionInfoA(path->c_str(), handle, length, data) : 0;
-  }
-  BOOL VerQueryValueA(const void* block, const char* subBlock, void** buffer, UINT* length) override {
-    return HostVersion().VerQueryValueA(block, subBlock, buffer, length);
-  }
-
- private:
-  std::optional<std::string> PathOf(const char* fileName) const {
-    if (fileName == nullptr) return std::nullopt;
-    const auto path = HostPathOf(fileName, CurrentHostDrives(root_, *probe_));
-    // A path relative to the working directory has no place below the root.
-    if (!path || !path->starts_with('/')) return std::nullopt;
-    return root_.PathOf(*path);
-  }
-
-  SourceRoot root_;
-  std::unique_ptr<DriveProbe> probe_;
-};
-
-}  // namespace
-
-struct RootedHostMachine::Parts {
-  Parts(const SourceRoot& root, DirectSources& direct)
-      : system(root, direct.ask),
-        registry(root, *direct.processor),
-        drives(MakeHostDriveServices(root, direct.statistics)),
-        version(root),
-        multimedia(*direct.sound),
-        spooler(*direct.printers) {}
-
-  SystemReader system;
-  HostRegistryView registry;
-  std::unique_ptr<DriveServices> drives;
-  RootedVersionResources version;
-  AlsaMultimedia multimedia;
-  CupsSpooler spooler;
-};
-
-RootedHostMachine::RootedHostMachine(SourceRoot root, DirectSources direct)
-    : parts_(std::make_unique<Parts>(root, direct)) {
-  machine_ = Machine{
-      .kernel = direct.kernel,
-      .processor = direct.processor,
-      .regional = direct.regional,
-      .clock = direct.clock,
-      .registry = &parts_->registry,
-      .version = &parts_->version,
-      .modules = direct.modules,
-      .firmware = direct.firmware,
-      .drives = parts_->drives.get(),
-      .sockets = direct.sockets,
-      .system = &parts_->system,
-      .accounts = direct.accounts,
-      .display = direct.display,
-      .multimedia = &parts_->multimedia,
-      .spooler = &parts_->spooler,
-  };
-}
-
-RootedHostMachine::~RootedHostMachine() = default;
-
-}  // namespace host
 }  // namespace platform

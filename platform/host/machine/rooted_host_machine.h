@@ -1,6 +1,7 @@
-// The host's services over the machine whose files lie below a source root,
-// with what no file holds taken from the caller: a recorded tree of another
-// machine in a test, or this machine below "/".
+// The host machine: the host's services over the machine whose files lie
+// below a source root, with what no file holds taken from the caller (a
+// recorded tree of another machine in a test), and what this machine's own
+// services rendered.
 #pragma once
 
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include "platform/host/drives/drive_services.h"
 #include "platform/host/facts/direct_facts.h"
+#include "platform/host/facts/rendered_facts.h"
 #include "platform/host/facts/source_root.h"
 #include "platform/host/printers/cups_source.h"
 #include "platform/host/sound/alsa_source.h"
@@ -58,12 +60,18 @@ class RootedHostMachine {
   RootedHostMachine& operator=(const RootedHostMachine&) = delete;
 
   Machine& Services() { return machine_; }
+  // What the services below the root rendered into their last answers.
+  RenderedFacts Rendered() const;
 
  private:
   struct Parts;
   std::unique_ptr<Parts> parts_;
   Machine machine_;
 };
+
+// What this machine's own services (HostMachine) rendered into their last
+// answers.
+RenderedFacts HostRenderedFacts();
 
 }  // namespace host
 }  // namespace platform

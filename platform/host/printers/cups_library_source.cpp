@@ -30,7 +30,6 @@
 
 #include "platform/host/facts/fact_text.h"
 #include "platform/host/facts/socket_deadline.h"
-#include "platform/host/facts/source_notes.h"
 #include "platform/host/printers/cups_source.h"
 #include "platform/host/printers/socket_watchdog.h"
 
@@ -241,15 +240,18 @@ class LibraryCups final : public CupsSource {
  public:
   CupsAnswer Ask() const override {
     if (!UsableClientSettings()) {
-      NoteMissing("CUPS server", "the CUPS client settings (client.conf, lpoptions, CUPS_SERVER) name no usable file or socket");
-      return {};
+      CupsAnswer answer;
+      answer.server = Fact<std::string>::Missing(
+          "the CUPS client settings (client.conf, lpoptions, CUPS_SERVER) name no usable file or socket");
+      return answer;
     }
     // Which server is asked, for the report of sources; only once the
     // settings it is read from are known to be files.
     const std::string server = cupsServer();
-    NoteSource("CUPS server", server.starts_with('/') ? server : server + ":" + std::to_string(ippPort()));
     cupsSetPasswordCB2(NoPassword, nullptr);
-    return AskServer();
+    CupsAnswer answer = AskServer();
+    answer.server = Fact<std::string>::Found(server, server.starts_with('/') ? server : server + ":" + std::to_string(ippPort()));
+    return answer;
   }
 };
 

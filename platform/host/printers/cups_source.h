@@ -3,8 +3,11 @@
 // for a server.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/host/facts/fact.h"
 
 namespace platform::host {
 
@@ -23,6 +26,9 @@ struct CupsAnswer {
   // server's default); its instance, if any, is not part of it. Empty when
   // none is named or the one named does not exist.
   std::string defaultQueue;
+  // The server asked, or why none was (the client settings name none
+  // usable); nothing where the source does not tell.
+  std::optional<Fact<std::string>> server = std::nullopt;
 };
 
 class CupsSource {

@@ -1,8 +1,6 @@
 #include "platform/host/printers/cups_spooler.h"
 #include <string>
 
-#include "platform/host/facts/source_notes.h"
-
 #include "platform/host/printers/device_uri.h"
 
 namespace platform::host {
@@ -10,18 +8,29 @@ namespace platform::host {
 const CupsAnswer& CupsSpooler::Answer() {
   std::call_once(asked_, [this] {
     answer_ = source_.Ask();
+    PrinterFacts facts;
+    const std::size_t count = answer_.queues.size();
     if (!answer_.reached)
-      NoteMissing("EnumPrintersA", "no CUPS server answers");
-    else if (answer_.queues.empty())
-      NoteMissing("EnumPrintersA", "the CUPS server knows no print queue");
+      facts.queues = Fact<std::size_t>::Missing("no CUPS server answers");
+    else if (count == 0)
+      facts.queues = Fact<std::size_t>::Missing("the CUPS server knows no print queue");
     else
-      NoteSource("EnumPrintersA", "CUPS: " + std::to_string(answer_.queues.size()) + " queues");
+      facts.queues = Fact<std::size_t>::Found(count, "CUPS: " + std::to_string(count) + " queues");
     if (answer_.reached && !answer_.defaultQueue.empty())
-      NoteSource("GetDefaultPrinterA", "CUPS: the default destination " + answer_.defaultQueue);
+      facts.defaultQueue =
+          Fact<std::string>::Found(answer_.defaultQueue, "CUPS: the default destination " + answer_.defaultQueue);
     else if (answer_.reached)
-      NoteMissing("GetDefaultPrinterA", "CUPS names no default destination");
+      facts.defaultQueue = Fact<std::string>::Missing("CUPS names no default destination");
+    facts.server = answer_.server;
+    const std::lock_guard lock(renderedMutex_);
+    rendered_ = std::move(facts);
   });
   return answer_;
+}
+
+std::optional<PrinterFacts> CupsSpooler::Rendered() const {
+  const std::lock_guard lock(renderedMutex_);
+  return rendered_;
 }
 
 BOOL CupsSpooler::EnumPrintersA(std::vector<PRINTER_INFO>& printers) {

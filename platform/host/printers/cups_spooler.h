@@ -3,7 +3,10 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <vector>
+
+#include "platform/host/facts/rendered_facts.h"
 
 #include "platform/host/printers/cups_source.h"
 #include "platform/spooler.h"
@@ -22,6 +25,10 @@ class CupsSpooler final : public PrintSpooler {
   // False when no server answers or it names no default.
   BOOL GetDefaultPrinterA(DEFAULT_PRINTER& printer) override;
 
+  // The printers as rendered from the server's answer; nothing before the
+  // first call.
+  std::optional<PrinterFacts> Rendered() const;
+
  private:
   // The server is asked once, on first use: both calls read that answer.
   const CupsAnswer& Answer();
@@ -29,6 +36,11 @@ class CupsSpooler final : public PrintSpooler {
   const CupsSource& source_;
   std::once_flag asked_;
   CupsAnswer answer_;
+  mutable std::mutex renderedMutex_;
+  std::optional<PrinterFacts> rendered_;  // set once, with the answer
 };
+
+// This machine's spooler, the one HostSpooler() answers with.
+CupsSpooler& HostCupsSpooler();
 
 }  // namespace platform::host

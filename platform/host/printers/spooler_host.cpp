@@ -5,8 +5,10 @@
 
 namespace platform {
 
-PrintSpooler& HostSpooler() {
-  static host::CupsSpooler services(host::LibraryCupsSource());
+PrintSpooler& HostSpooler() { return host::HostCupsSpooler(); }
+
+host::CupsSpooler& host::HostCupsSpooler() {
+  static CupsSpooler services(LibraryCupsSource());
   return services;
 }
 

@@ -4,8 +4,6 @@
 #include <exception>
 #include <string>
 
-#include "platform/host/facts/source_notes.h"
-
 #include "platform/registry_engine/ansi_case.h"
 #include "platform/host/registry/registry_areas.h"
 
@@ -41,21 +39,23 @@ std::vector<HostRegistryView::Area> HostRegistryView::Areas() {
   return {
       {"computer name",
        {{reg::kComputerNameKey, false}},
-       [](HostRegistryView& v) { AddComputerNameKeys(v.Tree(), v.root_); }},
-      {"time zone", {{reg::kTimeZoneKey, false}}, [](HostRegistryView& v) { AddTimeZoneKeys(v.Tree(), v.root_); }},
+       [](HostRegistryView& v) { AddComputerNameKeys(v.Tree(), v.root_, v.rendered_.registryValues); }},
+      {"time zone", {{reg::kTimeZoneKey, false}}, [](HostRegistryView& v) { AddTimeZoneKeys(v.Tree(), v.root_, v.rendered_.registryValues); }},
       {"processor",
        {{reg::kCentralProcessorKey, true}},
-       [](HostRegistryView& v) { AddProcessorKeys(v.Tree(), v.processor_.CPUID(0), v.processor_.CPUID(1)); }},
-      {"version", {{reg::kNtCurrentVersionKey, false}}, [](HostRegistryView& v) { AddVersionKeys(v.Tree(), v.root_); }},
-      {"firmware", {{reg::kSystemKey, false}}, [](HostRegistryView& v) { AddFirmwareKeys(v.Tree(), v.root_); }},
+       [](HostRegistryView& v) { AddProcessorKeys(v.Tree(), v.processor_.CPUID(0), v.processor_.CPUID(1), v.rendered_.registryValues); }},
+      {"version", {{reg::kNtCurrentVersionKey, false}}, [](HostRegistryView& v) { AddVersionKeys(v.Tree(), v.root_, v.rendered_.registryValues); }},
+      {"firmware",
+       {{reg::kSystemKey, false}},
+       [](HostRegistryView& v) { AddFirmwareKeys(v.Tree(), v.rendered_.firmware.emplace(ReadFirmwareFacts(v.root_))); }},
       {"video",
        {{reg::kVideoMapKey, false}, {reg::kServicesKey, true}},
-       [](HostRegistryView& v) { AddVideoKeys(v.Tree(), v.root_, v.names_); }},
+       [](HostRegistryView& v) { AddVideoKeys(v.Tree(), v.root_, v.names_, v.rendered_.registryValues); }},
       {"network",
        {{reg::kNetworkCardsKey, true}},
-       [](HostRegistryView& v) { AddNetworkKeys(v.Tree(), v.root_, v.names_); }},
-      {"sound", {{reg::kEnumKey, true}}, [](HostRegistryView& v) { AddSoundKeys(v.Tree(), v.root_, v.names_); }},
-      {"ODBC", {{reg::kOdbcFileListKey, false}}, [](HostRegistryView& v) { AddOdbcKeys(v.Tree(), v.root_); }},
+       [](HostRegistryView& v) { AddNetworkKeys(v.Tree(), v.root_, v.names_, v.rendered_.registryValues); }},
+      {"sound", {{reg::kEnumKey, true}}, [](HostRegistryView& v) { AddSoundKeys(v.Tree(), v.root_, v.names_, v.rendered_.registryValues); }},
+      {"ODBC", {{reg::kOdbcFileListKey, false}}, [](HostRegistryView& v) { AddOdbcKeys(v.Tree(), v.root_, v.rendered_.registryValues); }},
   };
 }
 
@@ -66,13 +66,13 @@ void HostRegistryView::ReadArea(Area& area) {
   // A source that cannot be taken in (a name the registry refuses, memory
   // running out) leaves the area with what it had added; the call that
   // reached it goes on and answers from the tree as it is.
-  // The cause is noted for the report of sources.
+  // The cause is logged for the report of sources.
   try {
     area.reader(*this);
   } catch (const std::exception& failure) {
-    NoteMissing(AreaFailureFact(area.name), failure.what());
+    root_.Failures().Add(AreaFailureFact(area.name), failure.what());
   } catch (...) {
-    NoteMissing(AreaFailureFact(area.name), "a failure of no known kind");
+    root_.Failures().Add(AreaFailureFact(area.name), "a failure of no known kind");
   }
   area.time = std::chrono::steady_clock::now() - start;
 }
@@ -128,6 +128,11 @@ LONG HostRegistryView::RegEnumValueA(HKEY key, DWORD index, char* valueName, DWO
                                      DWORD* type, BYTE* data, DWORD* dataSize) {
   if (key == HKEY_LOCAL_MACHINE) ReadAllAreas();
   return RegistryEngine::RegEnumValueA(key, index, valueName, valueNameSize, reserved, type, data, dataSize);
+}
+
+void HostRegistryView::AddRenderedTo(RenderedFacts& facts) const {
+  facts.firmware = rendered_.firmware;
+  facts.registryValues = rendered_.registryValues;
 }
 
 std::string HostRegistryView::AreaFailureFact(std::string_view area) {

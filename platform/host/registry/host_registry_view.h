@@ -25,6 +25,7 @@
 
 #include "platform/registry_engine/registry_engine.h"
 #include "platform/host/facts/device_names.h"
+#include "platform/host/facts/rendered_facts.h"
 #include "platform/host/facts/source_root.h"
 #include "platform/processor.h"
 
@@ -53,7 +54,10 @@ class HostRegistryView final : public engine::RegistryEngine {
   };
   std::vector<AreaCost> Costs() const;
 
-  // The fact under which an area that failed part-way notes its cause.
+  // The facts the areas read so far rendered into the tree, added to `facts`.
+  void AddRenderedTo(RenderedFacts& facts) const;
+
+  // The name under which an area that failed part-way logs its cause.
   static std::string AreaFailureFact(std::string_view area);
 
  private:
@@ -78,6 +82,10 @@ class HostRegistryView final : public engine::RegistryEngine {
   ProcessorInstructions& processor_;
   DeviceNames names_;
   std::vector<Area> areas_;
+  RenderedFacts rendered_;
 };
+
+// This machine's registry view, the one HostRegistry() answers with.
+HostRegistryView& HostRegistryViewOfThisMachine();
 
 }  // namespace platform::host

@@ -47,7 +47,7 @@ std::optional<std::string> DescriptionOf(const SourceRoot& root, const std::stri
 
 }  // namespace
 
-void AddNetworkKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names) {
+void AddNetworkKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names, ValueOrigins& origins) {
   std::vector<Interface> interfaces;
   for (auto& name : root.List("/sys/class/net")) interfaces.push_back({IndexOf(root, name), std::move(name)});
   std::sort(interfaces.begin(), interfaces.end());
@@ -60,13 +60,13 @@ void AddNetworkKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNa
     const std::string key = std::string(reg::kFirstNetworkCardKey);
     if (const auto description = DescriptionOf(root, *device, names)) {
       tree.AddKey(key).SetText(reg::kDescription, *description);
-      NoteValue(key, reg::kDescription, entry + ", named from the PCI or USB ID database");
+      ValueFrom(origins, key, reg::kDescription, entry + ", named from the PCI or USB ID database");
     } else {
-      NoteNoValue(key, reg::kDescription, "the ID databases do not name the device of " + entry);
+      ValueMissing(origins, key, reg::kDescription, "the ID databases do not name the device of " + entry);
     }
     return;
   }
-  NoteNoValue(std::string(reg::kFirstNetworkCardKey), reg::kDescription,
+  ValueMissing(origins, std::string(reg::kFirstNetworkCardKey), reg::kDescription,
               "/sys/class/net has no interface on a device other than a bridge");
 }
 

@@ -38,16 +38,16 @@ std::string PlatformPath(std::string_view path) {
 
 }  // namespace
 
-void AddOdbcKeys(engine::RegistryTree& tree, const SourceRoot& root) {
+void AddOdbcKeys(engine::RegistryTree& tree, const SourceRoot& root, ValueOrigins& origins) {
   for (std::string_view folder : kLibraryFolders) {
     const std::string path = std::string(folder) + "/" + std::string(kDriverManager);
     // A regular file, or a link to one: something the linker can load.
     if (!root.ReadFile(path, 1)) continue;
     tree.AddKey(reg::kOdbcFileListKey).SetText(reg::kOdbc32Dll, PlatformPath(path));
-    NoteValue(reg::kOdbcFileListKey, reg::kOdbc32Dll, path);
+    ValueFrom(origins, reg::kOdbcFileListKey, reg::kOdbc32Dll, path);
     return;
   }
-  NoteNoValue(reg::kOdbcFileListKey, reg::kOdbc32Dll,
+  ValueMissing(origins, reg::kOdbcFileListKey, reg::kOdbc32Dll,
               std::string(kDriverManager) + " (the unixODBC driver manager) is in none of the library folders");
 }
 

@@ -23,19 +23,19 @@ std::string CpuidIdentifier(const CpuidResult& leaf1) {
          std::to_string(read.stepping);
 }
 
-void AddProcessorKeys(engine::RegistryTree& tree, const CpuidResult& leaf0, const CpuidResult& leaf1) {
+void AddProcessorKeys(engine::RegistryTree& tree, const CpuidResult& leaf0, const CpuidResult& leaf1, ValueOrigins& origins) {
   const auto vendor = CpuidVendor(leaf0);
   // Leaf 1 exists when leaf 0 reports it as the highest or below it.
   const bool hasSignature = leaf0.eax >= 1 && leaf1.eax != 0;
   const std::string keyPath = std::string(reg::kFirstProcessorKey);
   if (vendor)
-    NoteValue(keyPath, reg::kVendorIdentifier, "CPUID leaf 0");
+    ValueFrom(origins, keyPath, reg::kVendorIdentifier, "CPUID leaf 0");
   else
-    NoteNoValue(keyPath, reg::kVendorIdentifier, "the processor names no vendor on CPUID leaf 0");
+    ValueMissing(origins, keyPath, reg::kVendorIdentifier, "the processor names no vendor on CPUID leaf 0");
   if (hasSignature)
-    NoteValue(keyPath, reg::kIdentifier, "CPUID leaf 1");
+    ValueFrom(origins, keyPath, reg::kIdentifier, "CPUID leaf 1");
   else
-    NoteNoValue(keyPath, reg::kIdentifier, "the processor gives no signature on CPUID leaf 1");
+    ValueMissing(origins, keyPath, reg::kIdentifier, "the processor gives no signature on CPUID leaf 1");
   if (!vendor && !hasSignature) return;
   auto& key = tree.AddKey(keyPath);
   if (vendor) key.SetText(reg::kVendorIdentifier, *vendor);

@@ -17,34 +17,33 @@
 
 #include "platform/registry_engine/registry_tree.h"
 #include "platform/host/facts/device_names.h"
+#include "platform/host/facts/firmware_facts.h"
 #include "platform/host/facts/registry_places.h"
+#include "platform/host/facts/rendered_facts.h"
 #include "platform/host/facts/source_root.h"
 #include "platform/processor.h"
 #include "platform/registry_names.h"
 
 namespace platform::host {
 
-// Notes for the report of sources (source_notes.h): a value of an area came
-// from `source`, or is absent, and why.
-void NoteValue(std::string_view key, std::string_view value, std::string source);
-void NoteNoValue(std::string_view key, std::string_view value, std::string why);
+// What an area keeps for the report of sources: a value it rendered came
+// from `source`, or it left the value out, and why.
+void ValueFrom(ValueOrigins& origins, std::string_view key, std::string_view value, std::string source);
+void ValueMissing(ValueOrigins& origins, std::string_view key, std::string_view value, std::string why);
 
 // --- Computer name and time zone (computer_keys.cpp).
 
 // "ComputerName" under ...\ComputerName\ActiveComputerName: the host name
 // as the kernel holds it.
-void AddComputerNameKeys(engine::RegistryTree& tree, const SourceRoot& root);
+void AddComputerNameKeys(engine::RegistryTree& tree, const SourceRoot& root, ValueOrigins& origins);
 // "StandardName" under ...\TimeZoneInformation: the configured zone's name.
-void AddTimeZoneKeys(engine::RegistryTree& tree, const SourceRoot& root);
-
-// The zone of a /etc/localtime link target: the part after "zoneinfo/",
-// without the "posix/" or "right/" variant folder ("Europe/Berlin").
-std::optional<std::string> ZoneOfLinkTarget(std::string_view target);
+void AddTimeZoneKeys(engine::RegistryTree& tree, const SourceRoot& root, ValueOrigins& origins);
 
 // --- Processor (processor_keys.cpp).
 
 // "VendorIdentifier" and "Identifier" under ...\CentralProcessor\0.
-void AddProcessorKeys(engine::RegistryTree& tree, const CpuidResult& leaf0, const CpuidResult& leaf1);
+void AddProcessorKeys(engine::RegistryTree& tree, const CpuidResult& leaf0, const CpuidResult& leaf1,
+                      ValueOrigins& origins);
 
 // The 12 characters of the vendor from leaf 0 (EBX, EDX, ECX); nothing when
 // the processor gave none.
@@ -56,16 +55,12 @@ std::string CpuidIdentifier(const CpuidResult& leaf1);
 // --- Version (version_keys.cpp).
 
 // "CurrentType" under SOFTWARE\Microsoft\Windows NT\CurrentVersion.
-void AddVersionKeys(engine::RegistryTree& tree, const SourceRoot& root);
-
-// The distribution's name and version in an os-release text: PRETTY_NAME,
-// else NAME and VERSION joined by a blank, else NAME.
-std::optional<std::string> DistributionName(std::string_view osRelease);
+void AddVersionKeys(engine::RegistryTree& tree, const SourceRoot& root, ValueOrigins& origins);
 
 // --- Firmware (firmware_keys.cpp).
 
 // "SystemBiosVersion" and "SystemBiosDate" under HARDWARE\DESCRIPTION\System.
-void AddFirmwareKeys(engine::RegistryTree& tree, const SourceRoot& root);
+void AddFirmwareKeys(engine::RegistryTree& tree, const FirmwareFacts& facts);
 
 // The platform's "MM/DD/YY" of DMI's "MM/DD/YYYY"; nothing for any other form.
 std::optional<std::string> ShortBiosDate(std::string_view dmiDate);
@@ -74,7 +69,8 @@ std::optional<std::string> ShortBiosDate(std::string_view dmiDate);
 
 // "\Device\Video0" under HARDWARE\DEVICEMAP\VIDEO and the adapter key it
 // names, for the first display device.
-void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names);
+void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names,
+                  ValueOrigins& origins);
 
 // Text as UTF-16LE code units with a terminating zero unit, as the
 // platform's display drivers store their adapter texts. Bytes that are not
@@ -84,17 +80,19 @@ std::vector<BYTE> Utf16LeText(std::string_view text);
 // --- Network (host/network/network_keys.cpp).
 
 // "Description" under ...\NetworkCards\1, for the first network adapter.
-void AddNetworkKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names);
+void AddNetworkKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names,
+                  ValueOrigins& origins);
 
 // --- Sound (host/sound/sound_keys.cpp).
 
 // A key per sound card under SYSTEM\CurrentControlSet\Enum.
-void AddSoundKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names);
+void AddSoundKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names,
+                  ValueOrigins& origins);
 
 // --- ODBC (odbc_keys.cpp).
 
 // "ODBC32.DLL" under SOFTWARE\ODBC\ODBCINST.INI\ODBC Core\FileList, where
 // the unixODBC driver manager is installed.
-void AddOdbcKeys(engine::RegistryTree& tree, const SourceRoot& root);
+void AddOdbcKeys(engine::RegistryTree& tree, const SourceRoot& root, ValueOrigins& origins);
 
 }  // namespace platform::host

@@ -5,8 +5,10 @@
 
 namespace platform {
 
-RegistryServices& HostRegistry() {
-  static host::HostRegistryView view(host::SourceRoot(), HostProcessor());
+RegistryServices& HostRegistry() { return host::HostRegistryViewOfThisMachine(); }
+
+host::HostRegistryView& host::HostRegistryViewOfThisMachine() {
+  static HostRegistryView view(SourceRoot(), HostProcessor());
   return view;
 }
 

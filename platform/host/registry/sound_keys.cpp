@@ -44,7 +44,7 @@ bool IsKeyName(std::string_view name) {
 
 }  // namespace
 
-void AddSoundKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names) {
+void AddSoundKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names, ValueOrigins& origins) {
   bool named = false;
   for (const auto& name : CardsInNumberOrder(root, "/sys/class/sound")) {
     const auto device = ResolvedPath(root, "/sys/class/sound/" + name + "/device");
@@ -55,12 +55,12 @@ void AddSoundKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceName
     key.SetText(reg::kFunctionDesc, reg::kAudioFunction);
     if (sound->name) key.SetText(reg::kDeviceDesc, sound->name->Full());
     if (!named && sound->name)
-      NoteValue(kSoundKeyNote, reg::kDeviceDesc,
+      ValueFrom(origins, kSoundKeyNote, reg::kDeviceDesc,
                 "/sys/class/sound/" + name + ", named from the PCI or USB ID database");
     named = named || sound->name.has_value();
   }
   if (!named)
-    NoteNoValue(kSoundKeyNote, reg::kDeviceDesc,
+    ValueMissing(origins, kSoundKeyNote, reg::kDeviceDesc,
                 "/sys/class/sound has no card on a PCI or USB device the ID databases name");
 }
 

@@ -85,14 +85,14 @@ std::vector<BYTE> Utf16LeText(std::string_view text) {
   return bytes;
 }
 
-void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names) {
+void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names, ValueOrigins& origins) {
   const auto display = FirstDisplayDevice(root);
   if (!display) {
-    NoteNoValue(reg::kVideoMapKey, reg::kVideoDevice,
+    ValueMissing(origins, reg::kVideoMapKey, reg::kVideoDevice,
                 "/sys/class/drm has no card on a PCI display controller with a driver");
     return;
   }
-  NoteValue(reg::kVideoMapKey, reg::kVideoDevice, display->pci.path + ", run by " + display->driver);
+  ValueFrom(origins, reg::kVideoMapKey, reg::kVideoDevice, display->pci.path + ", run by " + display->driver);
   // The platform's own spelling of the services key in device paths.
   const std::string adapterKey = reg::kAdapterKeyStart + display->driver + reg::kAdapterKeyEnd;
   tree.AddKey(reg::kVideoMapKey).SetText(reg::kVideoDevice, reg::kDevicePathStart + adapterKey);
@@ -101,10 +101,10 @@ void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceName
     adapter.SetBinary(reg::kHardwareAdapterString, Utf16LeText(name->Full()));
     adapter.SetBinary(reg::kHardwareChipType, Utf16LeText(name->device));
     for (const char* value : {reg::kHardwareAdapterString, reg::kHardwareChipType})
-      NoteValue(kAdapterKeyNote, value, "the PCI ID database (pci.ids), for " + display->pci.path);
+      ValueFrom(origins, kAdapterKeyNote, value, "the PCI ID database (pci.ids), for " + display->pci.path);
   } else {
     for (const char* value : {reg::kHardwareAdapterString, reg::kHardwareChipType})
-      NoteNoValue(kAdapterKeyNote, value, "the PCI ID database (pci.ids) does not name the device of " + display->pci.path);
+      ValueMissing(origins, kAdapterKeyNote, value, "the PCI ID database (pci.ids) does not name the device of " + display->pci.path);
   }
   const auto memoryText = root.ReadLine(display->pci.path + "/mem_info_vram_total");
   if (const auto memory = memoryText ? WholeNumber(*memoryText) : std::nullopt) {
@@ -114,9 +114,9 @@ void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceName
         static_cast<std::uint32_t>(std::min<std::uint64_t>(*memory, std::numeric_limits<std::uint32_t>::max()));
     const auto bytes = LittleEndianBytes(size);
     adapter.SetBinary(reg::kHardwareMemorySize, {bytes.begin(), bytes.end()});
-    NoteValue(kAdapterKeyNote, reg::kHardwareMemorySize, display->pci.path + "/mem_info_vram_total");
+    ValueFrom(origins, kAdapterKeyNote, reg::kHardwareMemorySize, display->pci.path + "/mem_info_vram_total");
   } else {
-    NoteNoValue(kAdapterKeyNote, reg::kHardwareMemorySize,
+    ValueMissing(origins, kAdapterKeyNote, reg::kHardwareMemorySize,
                 "the " + display->driver + " driver reports no memory of its own (" + display->pci.path +
                     "/mem_info_vram_total)");
   }

@@ -5,8 +5,10 @@
 
 namespace platform {
 
-MultimediaServices& HostMultimedia() {
-  static host::AlsaMultimedia services(host::LibraryAlsaSource());
+MultimediaServices& HostMultimedia() { return host::HostAlsaMultimedia(); }
+
+host::AlsaMultimedia& host::HostAlsaMultimedia() {
+  static AlsaMultimedia services(LibraryAlsaSource());
   return services;
 }
 

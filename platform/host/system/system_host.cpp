@@ -5,8 +5,10 @@
 
 namespace platform {
 
-SystemServices& HostSystem() {
-  static host::SystemReader services(host::SourceRoot(), [] { return host::AskDirectly(HostProcessor()); });
+SystemServices& HostSystem() { return host::HostSystemReader(); }
+
+host::SystemReader& host::HostSystemReader() {
+  static SystemReader services(SourceRoot(), [] { return AskDirectly(HostProcessor()); });
   return services;
 }
 

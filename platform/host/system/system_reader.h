@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/host/facts/direct_facts.h"
+#include "platform/host/facts/memory_facts.h"
+#include "platform/host/facts/rendered_facts.h"
 #include "platform/host/facts/source_root.h"
 #include "platform/processor.h"
 #include "platform/system.h"
@@ -28,15 +30,28 @@ class SystemReader final : public SystemServices {
   BOOL GetComputerNameA(char* buffer, DWORD* size) override;
   DWORD GetLastError() override;
 
+  // The memory facts the last memory status was rendered from; nothing
+  // before the first.
+  std::optional<MemoryFacts> RenderedMemory() const;
+  // Every fact this service rendered into its last answers, added to `facts`.
+  void AddRenderedTo(RenderedFacts& facts) const;
+
  private:
+  // Reads the memory facts and keeps them as the last rendered.
+  MemoryFacts RenderMemory();
   // The end of the user part of the address space, read once: the memory
   // status asks for the direct facts only the first time.
-  std::optional<std::uint64_t> CachedUserSpaceEnd();
+  const Fact<std::uint64_t>& CachedUserSpaceEnd();
 
   SourceRoot root_;
   std::function<DirectFacts()> ask_;
   std::once_flag userSpaceEndRead_;
-  std::optional<std::uint64_t> userSpaceEnd_;
+  Fact<std::uint64_t> userSpaceEnd_;
+  mutable std::mutex renderedMutex_;
+  RenderedFacts rendered_;
 };
+
+// This machine's system service, the one HostSystem() answers with.
+SystemReader& HostSystemReader();
 
 }  // namespace platform::host

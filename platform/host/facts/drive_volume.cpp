@@ -1,4 +1,4 @@
-#include "platform/host/drives/drive_volume.h"
+#include "platform/host/facts/drive_volume.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/host/drives/mount_table.h"
+#include "platform/host/facts/mount_table.h"
 
 #include <cstdio>
 

@@ -1,0 +1,93 @@
+// The facts the host services rendered into their last answers, service by
+// service: what the report of sources and the report's further facts read
+// after a snapshot, from the services that answered it. A service that
+// was not asked, or that is no host service (a scripted one), has rendered
+// nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/facts/fact.h"
+#include "platform/host/facts/firmware_facts.h"
+#include "platform/host/facts/kernel_release.h"
+#include "platform/host/facts/memory_facts.h"
+#include "platform/host/facts/screen_mode.h"
+
+namespace platform::host {
+
+// Where a registry value an area rendered came from, or why the area left
+// it out.
+struct ValueOrigin {
+  bool found = false;
+  std::string text;
+};
+// By the value's place, "key\\value" (ValuePlace).
+using ValueOrigins = std::map<std::string, ValueOrigin, std::less<>>;
+
+inline std::string ValuePlace(std::string_view key, std::string_view value) {
+  return std::string(key) + "\\" + std::string(value);
+}
+
+// The print queues as the spooler rendered them from the CUPS server's
+// answer.
+struct PrinterFacts {
+  Fact<std::size_t> queues;  // how many, or why none ("no CUPS server answers")
+  // The default destination; nothing where no server answered.
+  std::optional<Fact<std::string>> defaultQueue;
+  // The server asked ("/run/cups/cups.sock", "localhost:631"), or why none
+  // was; nothing where the source does not tell (recorded answers).
+  std::optional<Fact<std::string>> server;
+};
+
+// One drive as the drive services rendered it: where its free space, its
+// file system's kind, its label and its serial number came from, or why
+// there are none. A query not made leaves its fact out.
+struct VolumeFacts {
+  std::optional<Fact<std::string>> space;   // statvfs of the mount point
+  std::optional<Fact<std::string>> kind;    // the mount table's entry
+  std::optional<Fact<std::string>> label;   // udev's /dev/disk/by-label
+  std::optional<Fact<std::string>> serial;  // udev's /dev/disk/by-uuid
+};
+
+struct DriveFacts {
+  // Where the drive letters were mapped from, once they were listed.
+  std::optional<std::string> listing;
+  std::map<char, VolumeFacts> volumes;  // by drive letter
+};
+
+struct RenderedFacts {
+  // The system service: its last memory status, version and system
+  // information (the lowest address a program may map, the end of user
+  // space).
+  std::optional<MemoryFacts> memory;
+  std::optional<Fact<KernelVersion>> kernelVersion;
+  std::optional<Fact<std::uint64_t>> lowestAddress;
+  std::optional<Fact<std::uint64_t>> userSpaceEnd;
+  // The registry's firmware area (SystemBiosVersion, SystemBiosDate), and
+  // the origin of every value the other areas read so far rendered or left
+  // out.
+  std::optional<FirmwareFacts> firmware;
+  ValueOrigins registryValues;
+  // The account service's last user name.
+  std::optional<Fact<std::string>> userName;
+  // The display service's last screen, from the X server.
+  std::optional<Fact<ScreenMode>> screen;
+  // The multimedia service's ALSA cards: how many, or that there are none.
+  std::optional<Fact<std::size_t>> soundCards;
+  // The spooler's printers.
+  std::optional<PrinterFacts> printers;
+  // The drive services' drives.
+  std::optional<DriveFacts> drives;
+  // The failures the machine's sources and services met and went on from,
+  // "what: why", in the order met (failure_log.h).
+  std::vector<std::string> failures;
+};
+
+}  // namespace platform::host
