@@ -23,7 +23,8 @@ Fact<std::string> ReadHostName(const SourceRoot& root) {
 }
 
 Fact<std::string> ReadTimeZoneName(const SourceRoot& root) {
-  if (auto zone = PlainText(root.ReadLine("/etc/timezone"))) return Fact<std::string>::Found(std::move(*zone), "/etc/timezone");
+  if (auto zone = PlainText(root.ReadLine("/etc/timezone")))
+    return Fact<std::string>::Found(std::move(*zone), "/etc/timezone");
   const auto target = root.ReadLink("/etc/localtime");
   if (auto zone = target ? ZoneOfLinkTarget(*target) : std::nullopt)
     return Fact<std::string>::Found(std::move(*zone), "the /etc/localtime link");

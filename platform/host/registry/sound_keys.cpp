@@ -1,5 +1,5 @@
-// The sound cards: one device key per ALSA card (/sys/class/sound/cardN, in
-// number order) below SYSTEM\CurrentControlSet\Enum, shaped as the
+// The sound cards (facts/sound_adapter_facts.h): one device key per card
+// below SYSTEM\CurrentControlSet\Enum, shaped as the
 // platform's device keys are: "PCI\VEN_vvvv&DEV_dddd&SUBSYS_ssssSSSS&REV_rr"
 // for a card on a PCI device (subsystem device, then subsystem vendor) and
 // "USB\VID_vvvv&PID_pppp" for one on a USB device, each with one instance
@@ -8,33 +8,25 @@
 // - "FunctionDesc": "Audio", what the sound card's key carries.
 // - "DeviceDesc": vendor and device name from the PCI or USB ID database;
 //   absent where the database lacks the device.
-#include <algorithm>
-#include <charconv>
 #include <cstdio>
 
+#include "platform/host/facts/sound_adapter_facts.h"
 #include "platform/host/registry/registry_areas.h"
-#include "platform/host/facts/sysfs_device.h"
 
 namespace platform::host {
 namespace {
 
-struct SoundDevice {
-  std::string key;  // below the Enum key
-  std::optional<DeviceName> name;
-};
-
-std::optional<SoundDevice> SoundDeviceAt(const SourceRoot& root, const std::string& devicePath, DeviceNames& names) {
+// The device key of a card below the Enum key, with its instance key.
+std::string DeviceKeyOf(const SoundAdapter& adapter) {
   char id[64];
-  if (const auto usb = UsbDeviceAtOrAbove(root, devicePath)) {
-    std::snprintf(id, sizeof id, "USB\\VID_%04X&PID_%04X\\", usb->vendor, usb->product);
-    return SoundDevice{id + usb->name, names.UsbName(usb->vendor, usb->product)};
+  if (adapter.usb) {
+    std::snprintf(id, sizeof id, "USB\\VID_%04X&PID_%04X\\", adapter.usb->vendor, adapter.usb->product);
+    return id + adapter.usb->name;
   }
-  if (const auto pci = PciDeviceAtOrAbove(root, devicePath)) {
-    std::snprintf(id, sizeof id, "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%04X%04X&REV_%02X\\", pci->vendor, pci->device,
-                  pci->subsystemDevice, pci->subsystemVendor, pci->revision);
-    return SoundDevice{id + pci->slot, names.PciName(pci->vendor, pci->device)};
-  }
-  return std::nullopt;
+  const PciDevice& pci = *adapter.pci;
+  std::snprintf(id, sizeof id, "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%04X%04X&REV_%02X\\", pci.vendor, pci.device,
+                pci.subsystemDevice, pci.subsystemVendor, pci.revision);
+  return id + pci.slot;
 }
 
 bool IsKeyName(std::string_view name) {
@@ -46,22 +38,18 @@ bool IsKeyName(std::string_view name) {
 
 void AddSoundKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names, ValueOrigins& origins) {
   bool named = false;
-  for (const auto& name : CardsInNumberOrder(root, "/sys/class/sound")) {
-    const auto device = ResolvedPath(root, "/sys/class/sound/" + name + "/device");
-    if (!device) continue;
-    const auto sound = SoundDeviceAt(root, *device, names);
-    if (!sound || !IsKeyName(sound->key.substr(sound->key.rfind('\\') + 1))) continue;
-    auto& key = tree.AddKey(std::string(reg::kEnumKey) + "\\" + sound->key);
+  for (const SoundAdapter& adapter : ReadSoundAdapters(root, names)) {
+    const std::string deviceKey = DeviceKeyOf(adapter);
+    if (!IsKeyName(deviceKey.substr(deviceKey.rfind('\\') + 1))) continue;
+    auto& key = tree.AddKey(std::string(reg::kEnumKey) + "\\" + deviceKey);
     key.SetText(reg::kFunctionDesc, reg::kAudioFunction);
-    if (sound->name) key.SetText(reg::kDeviceDesc, sound->name->Full());
-    if (!named && sound->name)
-      ValueFrom(origins, kSoundKeyNote, reg::kDeviceDesc,
-                "/sys/class/sound/" + name + ", named from the PCI or USB ID database");
-    named = named || sound->name.has_value();
+    if (adapter.name.value) key.SetText(reg::kDeviceDesc, adapter.name.value->Full());
+    if (!named && adapter.name.Known()) ValueFrom(origins, kSoundKeyNote, reg::kDeviceDesc, adapter.name.origin);
+    named = named || adapter.name.Known();
   }
   if (!named)
     ValueMissing(origins, kSoundKeyNote, reg::kDeviceDesc,
-                "/sys/class/sound has no card on a PCI or USB device the ID databases name");
+                 "/sys/class/sound has no card on a PCI or USB device the ID databases name");
 }
 
 }  // namespace platform::host

@@ -1,5 +1,4 @@
-// The display adapter: the first DRM card (/sys/class/drm/cardN, in number
-// order) on a PCI display controller (class 0x03xxxx), keyed, as on the
+// The display adapter (facts/display_adapter_facts.h), keyed, as on the
 // platform, by the driver that runs it: the kernel driver's name.
 // - "\Device\Video0": the adapter key's path below \REGISTRY\Machine.
 // - "HardwareInformation.AdapterString": vendor and device name from the
@@ -15,35 +14,10 @@
 #include <limits>
 
 #include "platform/encoding/little_endian.h"
-#include "platform/host/facts/proc_text.h"
-#include "platform/host/facts/fact_text.h"
+#include "platform/host/facts/display_adapter_facts.h"
 #include "platform/host/registry/registry_areas.h"
-#include "platform/host/facts/sysfs_device.h"
 
 namespace platform::host {
-namespace {
-
-constexpr std::uint32_t kDisplayControllerClass = 0x03;
-
-struct DisplayDevice {
-  PciDevice pci;
-  std::string driver;
-};
-
-std::optional<DisplayDevice> FirstDisplayDevice(const SourceRoot& root) {
-  for (const auto& name : CardsInNumberOrder(root, "/sys/class/drm")) {
-    const auto device = ResolvedPath(root, "/sys/class/drm/" + name + "/device");
-    if (!device) continue;
-    auto pci = PciDeviceAtOrAbove(root, *device);
-    if (!pci || pci->classCode >> 16 != kDisplayControllerClass) continue;
-    auto driver = PlainText(DriverOf(root, pci->path));
-    if (!driver || driver->find('\\') != std::string::npos || driver->size() > engine::kMaxKeyNameLength) continue;
-    return DisplayDevice{std::move(*pci), std::move(*driver)};
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 std::vector<BYTE> Utf16LeText(std::string_view text) {
   std::vector<BYTE> bytes;
@@ -86,39 +60,37 @@ std::vector<BYTE> Utf16LeText(std::string_view text) {
 }
 
 void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names, ValueOrigins& origins) {
-  const auto display = FirstDisplayDevice(root);
-  if (!display) {
-    ValueMissing(origins, reg::kVideoMapKey, reg::kVideoDevice,
-                "/sys/class/drm has no card on a PCI display controller with a driver");
+  const DisplayAdapterFacts facts = ReadDisplayAdapter(root, names);
+  if (!facts.device.value) {
+    ValueMissing(origins, reg::kVideoMapKey, reg::kVideoDevice, facts.device.origin);
     return;
   }
-  ValueFrom(origins, reg::kVideoMapKey, reg::kVideoDevice, display->pci.path + ", run by " + display->driver);
+  const DisplayDevice& display = *facts.device.value;
+  ValueFrom(origins, reg::kVideoMapKey, reg::kVideoDevice, facts.device.origin);
   // The platform's own spelling of the services key in device paths.
-  const std::string adapterKey = reg::kAdapterKeyStart + display->driver + reg::kAdapterKeyEnd;
+  const std::string adapterKey = reg::kAdapterKeyStart + display.driver + reg::kAdapterKeyEnd;
   tree.AddKey(reg::kVideoMapKey).SetText(reg::kVideoDevice, reg::kDevicePathStart + adapterKey);
   auto& adapter = tree.AddKey(adapterKey);
-  if (const auto name = names.PciName(display->pci.vendor, display->pci.device)) {
+  if (const auto& name = facts.name.value) {
     adapter.SetBinary(reg::kHardwareAdapterString, Utf16LeText(name->Full()));
     adapter.SetBinary(reg::kHardwareChipType, Utf16LeText(name->device));
-    for (const char* value : {reg::kHardwareAdapterString, reg::kHardwareChipType})
-      ValueFrom(origins, kAdapterKeyNote, value, "the PCI ID database (pci.ids), for " + display->pci.path);
-  } else {
-    for (const char* value : {reg::kHardwareAdapterString, reg::kHardwareChipType})
-      ValueMissing(origins, kAdapterKeyNote, value, "the PCI ID database (pci.ids) does not name the device of " + display->pci.path);
   }
-  const auto memoryText = root.ReadLine(display->pci.path + "/mem_info_vram_total");
-  if (const auto memory = memoryText ? WholeNumber(*memoryText) : std::nullopt) {
+  for (const char* value : {reg::kHardwareAdapterString, reg::kHardwareChipType}) {
+    if (facts.name.Known())
+      ValueFrom(origins, kAdapterKeyNote, value, facts.name.origin);
+    else
+      ValueMissing(origins, kAdapterKeyNote, value, facts.name.origin);
+  }
+  if (const auto& memory = facts.memoryBytes.value) {
     // The value holds 32 bits; a larger memory reads as the largest number
     // it can hold, as the platform's 32-bit memory sizes saturate.
     const auto size =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(*memory, std::numeric_limits<std::uint32_t>::max()));
     const auto bytes = LittleEndianBytes(size);
     adapter.SetBinary(reg::kHardwareMemorySize, {bytes.begin(), bytes.end()});
-    ValueFrom(origins, kAdapterKeyNote, reg::kHardwareMemorySize, display->pci.path + "/mem_info_vram_total");
+    ValueFrom(origins, kAdapterKeyNote, reg::kHardwareMemorySize, facts.memoryBytes.origin);
   } else {
-    ValueMissing(origins, kAdapterKeyNote, reg::kHardwareMemorySize,
-                "the " + display->driver + " driver reports no memory of its own (" + display->pci.path +
-                    "/mem_info_vram_total)");
+    ValueMissing(origins, kAdapterKeyNote, reg::kHardwareMemorySize, facts.memoryBytes.origin);
   }
 }
 
