@@ -41,7 +41,30 @@ void ReportUnopenedDisplay(QtMsgType type, const QMessageLogContext&, const QStr
   std::_Exit(EXIT_FAILURE);
 }
 
+const char* memoryProgram = nullptr;
+QtMessageHandler beforeMemoryCheck = nullptr;
+
+// Whether a message of Qt's says that memory ran out: in its own words, or
+// with the system's reason for a mapping that failed.
+bool SaysMemoryRanOut(const QString& message) {
+  return message.contains("out of memory") || message.contains(QString::fromLocal8Bit(std::strerror(ENOMEM)));
+}
+
+void EndOnQtOutOfMemory(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtDebugMsg && type != QtInfoMsg && SaysMemoryRanOut(message)) {
+    std::fprintf(stderr, "%s: out of memory\n", memoryProgram);
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
+  }
+  if (beforeMemoryCheck != nullptr) beforeMemoryCheck(type, context, message);
+}
+
 }  // namespace
+
+void EndWhenQtRunsOutOfMemory(const char* program) {
+  memoryProgram = program;
+  beforeMemoryCheck = qInstallMessageHandler(EndOnQtOutOfMemory);
+}
 
 DisplayOpenGuard::DisplayOpenGuard(const char* program) {
   guardedProgram = program;

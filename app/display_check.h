@@ -15,3 +15,13 @@ class DisplayOpenGuard {
   DisplayOpenGuard(const DisplayOpenGuard&) = delete;
   DisplayOpenGuard& operator=(const DisplayOpenGuard&) = delete;
 };
+
+// From now on, for the life of the process: a message of Qt's that says it
+// ran out of memory ("QImage: out of memory, returning null image" where the
+// window's backing store cannot be had, or a mapping that failed with the
+// system's reason for it) ends the process with "`program`: out of memory"
+// and status 1. Qt goes on after such a failure with a null image and
+// painters that cannot paint, and a line edit's cursor drawn with one
+// faults. Every other message goes where it went before.
+void EndWhenQtRunsOutOfMemory(const char* program);
+

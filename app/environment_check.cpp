@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "platform/host/facts/screen_mode.h"
 #include "platform/host/facts/environment_files.h"
+#include "platform/host/facts/library_deadline.h"
+#include "platform/host/facts/screen_mode.h"
+#include "platform/host/facts/user_account.h"
 
 namespace {
 
@@ -38,6 +40,12 @@ std::optional<std::string> UnusableAuthority() {
   // anything, a line end included.
   if (Set("XAUTHORITY")) return "the X authority file that XAUTHORITY names is not a regular file";
   return "the X authority file .Xauthority in the home folder is not a regular file";
+}
+
+std::optional<std::string> UnansweredUserDatabase() {
+  if (Set("XDG_RUNTIME_DIR") || platform::host::UserDatabaseAnswers()) return std::nullopt;
+  return "the user database did not answer within " + std::to_string(platform::host::kLibraryCallLimit.count()) +
+         " ms, and Qt looks the user up in it to name its runtime folder where XDG_RUNTIME_DIR is not set";
 }
 
 void UseOnlyRegularLibraryFiles() {

@@ -21,6 +21,13 @@ std::optional<std::string> MissingDisplay();
 // today) or no display is named.
 std::optional<std::string> UnusableAuthority();
 
+// Why Qt would wait without end for the user database: XDG_RUNTIME_DIR is
+// not set, so Qt names its runtime folder after the user, whom it looks up
+// without a bound, and the database did not answer within its limit (a
+// FIFO as /etc/passwd). Nothing where the variable is set or the database
+// answers.
+std::optional<std::string> UnansweredUserDatabase();
+
 // Changes this process's environment, before Qt starts, so that the C
 // library is handed no locale or zone file of the user's that is no regular
 // file: LOCPATH is left out where it would supply such a file for any

@@ -2,6 +2,7 @@
 // message loop.
 #include <QApplication>
 #include <QIcon>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "app/environment_check.h"
 #include "app/failure_report.h"
 #include "app/form1.h"
+#include "app/memory_margin.h"
 #include "app/qt_application.h"
 
 namespace {
@@ -29,15 +31,31 @@ int RunMonitor() {
     return 1;
   }
   // Qt's start reads the X authority, locale and zone files the environment
-  // names without a bound: none of them may be a FIFO or a device.
+  // names, and the user database, without a bound: none of them may be a
+  // FIFO or a device.
   if (const std::optional<std::string> unusable = UnusableAuthority()) {
     ReportFailure(unusable->c_str());
     return 1;
   }
+  if (const std::optional<std::string> unanswered = UnansweredUserDatabase()) {
+    ReportFailure(unanswered->c_str());
+    return 1;
+  }
   UseOnlyRegularLibraryFiles();
+  // Qt's own event loop rather than GLib's: GLib ends the process when an
+  // allocation of its own fails, in whichever thread it runs (the session
+  // bus's too), where Qt's loop reports the failure.
+  ::setenv("QT_NO_GLIB", "1", 0);
   std::optional<DisplayOpenGuard> guard(std::in_place, kProgramName);
   QApplication qt(qtArgumentCount, qtArguments);
   guard.reset();
+  EndWhenQtRunsOutOfMemory(kProgramName);
+  // The session bus's thread (which the accessibility bridge would start
+  // while the form is built) and the fonts, where there is room for them.
+  if (!StartSessionBusAndFontsWithRoom()) {
+    ReportFailure("out of memory");
+    return 1;
+  }
   QApplication::setWindowIcon(QIcon(":/velmar.svg"));
 
   TQtApplication application;
@@ -47,6 +65,10 @@ int RunMonitor() {
   const auto form = std::make_unique<TForm1>();
   application.SetMainForm(form.get());
   application.SetTitle("Velmar");
+  if (!RoomToShowTheWindow()) {
+    ReportFailure("out of memory");
+    return 1;
+  }
   const int status = application.Run();
   ::Application = nullptr;
   return status;

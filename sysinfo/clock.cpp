@@ -95,7 +95,13 @@ Extended TBriselSysInfo::MeasureTickRate(Word seconds) {
     QueryPerformanceCounter(&counter);
   } while (static_cast<Extended>(target) > static_cast<Extended>(counter.QuadPart));
   StopCycleSpan();
-  return static_cast<Extended>(RoundHalfEven(static_cast<Extended>(CycleSpan_.Difference) / seconds));
+  // The span ends at the first reading at or past the target, which on a
+  // busy machine comes as much as a time slice late (4 ms here, a rate 0.4%
+  // high and an uptime of half an hour 7 s short): the stamps are counted
+  // over the span the high-resolution counter covered, not the one asked for.
+  const Extended covered = static_cast<Extended>(counter.QuadPart - now.QuadPart) /
+                           static_cast<Extended>(frequency.QuadPart);
+  return static_cast<Extended>(RoundHalfEven(static_cast<Extended>(CycleSpan_.Difference) / covered));
 }
 
 }  // namespace sysinfo

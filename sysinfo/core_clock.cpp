@@ -72,12 +72,11 @@ constexpr Extended kLostSlackShare = 0.02L;
 constexpr int kMostSubSpans = 1024;
 constexpr Extended kMostClockNanoseconds = 250'000'000.0L;
 
-// The clock each processor reached in its latest reading, kept for the
-// machine: a processor's first reading runs to the bound to learn it, and a
-// reading that runs to the bound (the processor never reached its clock
-// again, as when it is throttled) replaces it, so that the next reading of
-// a throttled processor is short again. Forgotten when another machine
-// becomes current.
+// The clock each processor reached in its latest settled reading, kept for
+// the machine: a processor's first reading runs to the bound to learn it,
+// and every settled reading replaces it, one that ran to the bound below it
+// (as when the processor is throttled) too, so that the next reading is
+// short again. Forgotten when another machine becomes current.
 class ReachedClocks {
  public:
   std::optional<Extended> Of(DWORD processor) {
@@ -225,23 +224,22 @@ TCoreClockReading MeasureOnPinnedThread(const PinnedToCurrentProcessor& pinned) 
     }
     spans.Add(nanoseconds);
     atReachedClock = reached && MegahertzOf(spans.Fastest()) >= *reached * kReachedShare;
-    if (spans.Agreeing() >= kAgreeingSubSpans && atReachedClock) break;
+    if (spans.Agreeing() >= kAgreeingSubSpans && atReachedClock && !spans.Rising()) break;
     if (spans.Spent() >= kBoundNanoseconds && !spans.Rising()) break;
   }
   if (spans.Empty()) return {0, TCoreClockState::NotMeasurableNow, processor};
 
   const Extended megahertz = MegahertzOf(spans.Fastest());
-  const bool settled = (spans.Agreeing() >= kAgreeingSubSpans && atReachedClock) ||
+  const bool settled = (spans.Agreeing() >= kAgreeingSubSpans && atReachedClock && !spans.Rising()) ||
                        (spans.Spent() >= kBoundNanoseconds && !spans.Rising());
   if (!settled) {
     if (spans.Rising()) return {megahertz, TCoreClockState::Rising, processor};
     return {0, TCoreClockState::NotMeasurableNow, processor};
   }
-  // Only a settled reading tells the clock the processor reaches: a reading
-  // that ran to the bound below the clock reached before replaces it (the
-  // processor no longer reaches that clock, as when throttled), so that the
-  // next reading is short again.
-  if (!reached || megahertz < *reached * kReachedShare || megahertz > *reached) Reached().Set(processor, megahertz);
+  // Only a settled reading tells the clock the processor reaches, and every
+  // one does: the clock moves with the machine's load, and a clock reached
+  // once in a quiet moment would send every later reading to the bound.
+  Reached().Set(processor, megahertz);
   return {megahertz, TCoreClockState::Settled, processor};
 }
 

@@ -8,6 +8,7 @@
 #include "platform/host/machine/rooted_host_machine.h"
 #include "platform/system.h"
 #include "tools/machine_facts.h"
+#include "tools/report_output.h"
 
 namespace report {
 namespace {
@@ -71,7 +72,13 @@ int WriteMetricsEvery(sysinfo::TBriselSysInfo& component, const ResidentSettings
     const std::string text = MetricsReport(component, CollectMachineFacts(component, platform::host::HostRenderedFacts()),
                                            settings.format, settings.privacy);
     std::string error;
-    if (!WriteFileAtomically(settings.output, text, error)) std::fprintf(stderr, "sysinfo-report: %s\n", error.c_str());
+    const OutputResult result = WriteOutput(settings.output, text, error);
+    if (result != OutputResult::kWritten) std::fprintf(stderr, "sysinfo-report: %s\n", error.c_str());
+    // What no report may go to stays so: there is no point in going on.
+    if (result == OutputResult::kRefused) {
+      sigprocmask(SIG_SETMASK, &previous, nullptr);
+      return 2;
+    }
     if (settings.writes != 0 && ++written == settings.writes) break;
     next = Plus(next, settings.everySeconds);
     // More than a whole interval behind (a suspend, a stopped process): the

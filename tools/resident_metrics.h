@@ -24,10 +24,11 @@ struct ResidentSettings {
 
 // Writes at once, then on a fixed schedule every `everySeconds` (a write
 // that comes late does not move the ones after it; intervals missed
-// altogether, as over a suspend, are skipped). A file that cannot be
-// written is said on standard error and tried again at the next interval.
-// Returns 0 once SIGTERM or SIGINT asks it to stop, which never cuts a
-// write short, or after `writes` files.
+// altogether, as over a suspend, are skipped), each as --output writes
+// (WriteOutput). A file that cannot be written is said on standard error
+// and tried again at the next interval; a path no report may go to is said
+// and returns 2 at once. Returns 0 once SIGTERM or SIGINT asks it to stop,
+// which never cuts a write short, or after `writes` files.
 int WriteMetricsEvery(sysinfo::TBriselSysInfo& component, const ResidentSettings& settings);
 
 }  // namespace report

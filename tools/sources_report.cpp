@@ -5,6 +5,7 @@
 #include <optional>
 #include <variant>
 
+#include "platform/host/facts/failure_log.h"
 #include "platform/host/facts/registry_places.h"
 #include "sysinfo/property_table.h"
 
@@ -139,10 +140,16 @@ const std::map<std::string_view, Rule>& Rules() {
        }},
       {"cmpIPAddress",
        [](const Context&) {
+         // Each read asks anew, the report's own after the facts were
+         // rendered: a look-up that did not answer is among the failures.
+         if (const auto why = platform::host::ThisMachineFailures().LastOf("gethostbyname"))
+           return Fixed(SourceKind::kMissing, *why);
          return Fixed(SourceKind::kMeasured, "the resolver, asked for this host's name at each read (gethostbyname)");
        }},
       {"cmpLastBoot",
        [](const Context&) {
+         if (const auto why = platform::host::ThisMachineFailures().LastOf("GetLocalTime"))
+           return Fixed(SourceKind::kMeasured, "the time-stamp counter's count at the snapshot, less from the clock: " + *why);
          return Fixed(SourceKind::kMeasured,
                       "the local time less the time since the machine started (the time-stamp counter's count), at "
                       "the snapshot");

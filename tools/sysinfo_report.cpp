@@ -16,6 +16,7 @@
 #include "tools/openmetrics.h"
 #include "tools/report_format.h"
 #include "tools/report_options.h"
+#include "tools/report_output.h"
 #include "tools/resident_metrics.h"
 #include "tools/sources_report.h"
 
@@ -40,7 +41,8 @@ constexpr const char* kUsage =
     "                  machine or why it is empty, instead of the facts\n"
     "  --output=FILE   write to FILE (a new file put in place in one step,\n"
     "                  as node exporter's textfile collector needs) instead\n"
-    "                  of standard output\n"
+    "                  of standard output; a character device or FIFO is\n"
+    "                  written through, other devices and sockets refused\n"
     "  --every=SECONDS stay running and write the metrics to FILE again\n"
     "                  every SECONDS (1 to 86400), until stopped\n"
     "  --private       hide what identifies the machine and its user (names,\n"
@@ -117,7 +119,8 @@ int main(int argc, char** argv) {
   }
   if (!options.output) return Print(text);
   std::string error;
-  if (report::WriteFileAtomically(*options.output, text, error)) return 0;
+  const report::OutputResult result = report::WriteOutput(*options.output, text, error);
+  if (result == report::OutputResult::kWritten) return 0;
   std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-  return 1;
+  return result == report::OutputResult::kRefused ? 2 : 1;
 }

@@ -10,11 +10,14 @@
 # and one typed below clears both. Every process is stopped on the way out.
 #
 # usage: monitor_soak_e2e.sh VELMAR [SECONDS]
-#   SECONDS may also come from VELMAR_SOAK_SECONDS.
+#   SECONDS may also come from VELMAR_SOAK_SECONDS; VELMAR_SOAK_PHASES names
+#   the phases to run, of "idle busy quota" (all three by default).
 set -u
 
 velmar=$1
 seconds=${2:-${VELMAR_SOAK_SECONDS:-600}}
+phases=" ${VELMAR_SOAK_PHASES:-idle busy quota} "
+runs_phase() { [[ "$phases" == *" $1 "* ]]; }
 . "$(dirname "$0")/x_session.sh"
 require_tools xdotool xprop xwininfo xmessage import convert
 
@@ -33,35 +36,45 @@ red_pixels() {
   convert "$work/readout.png" -fx 'r > 0.5 && g < 0.35 && b < 0.35' -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
 }
 
+# The monitor's user and system time so far, in clock ticks (fields 14 and
+# 15 of its stat; its name holds no blanks).
+processor_ticks() { awk '{ print $14 + $15 }' "/proc/$velmar_pid/stat"; }
+
 # phase NAME: the other window active for SECONDS; fails if the monitor
 # took the activation back or asked for attention.
 phase() {
   timeout 5 xdotool windowactivate "$other" || die "could not activate the other window"
   sleep 1
   watch_alarm
-  local load_before
+  local load_before ticks_before cost
   load_before=$(cut -d' ' -f1 /proc/loadavg)
+  ticks_before=$(processor_ticks)
   sleep "$seconds"
   kill -0 "$velmar_pid" 2>/dev/null || die "the monitor ended during the phase $1"
+  cost=$(awk -v t=$(($(processor_ticks) - ticks_before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
+    'BEGIN { printf "%.3f", t / hz / s * 100 }')
+  local what="load average $load_before, then $(cut -d' ' -f1 /proc/loadavg); the monitor used $cost % of a core"
   if alarm_raised; then
-    fail "an alarm during $1 (load average $load_before, then $(cut -d' ' -f1 /proc/loadavg))"
+    fail "an alarm during $1 ($what)"
   else
-    pass "no alarm in $seconds s $1 (load average $load_before, then $(cut -d' ' -f1 /proc/loadavg))"
+    pass "no alarm in $seconds s $1 ($what)"
   fi
 }
 
-phase "with the machine as it is"
+runs_phase idle && phase "with the machine as it is"
 
 # --- every processor busy ---
-spinners=()
-for _ in $(seq "$(nproc)"); do
-  bash -c 'while :; do :; done' &
-  spinners+=($!)
-  pids+=($!)
-done
-phase "with every processor busy"
-kill "${spinners[@]}" 2>/dev/null
-wait "${spinners[@]}" 2>/dev/null
+if runs_phase busy; then
+  spinners=()
+  for _ in $(seq "$(nproc)"); do
+    bash -c 'while :; do :; done' &
+    spinners+=($!)
+    pids+=($!)
+  done
+  phase "with every processor busy"
+  kill "${spinners[@]}" 2>/dev/null
+  wait "${spinners[@]}" 2>/dev/null
+fi
 
 # --- under a quota of 10 % of one core ---
 quota_group=""
@@ -86,7 +99,9 @@ make_quota_group() {
 }
 # The group goes once the monitor has: a cgroup is removed with rmdir only.
 trap 'stop_all; remove_extra; [ -n "$quota_group" ] && rmdir "$quota_group" 2>/dev/null' EXIT
-if make_quota_group; then
+if ! runs_phase quota; then
+  :
+elif make_quota_group; then
   echo "the monitor's quota: $quota_how"
   phase "under a quota of 10 % of one core"
   grep -E '^(nr_throttled|throttled_)' "$quota_group/cpu.stat" 2>/dev/null | tr '\n' ' '

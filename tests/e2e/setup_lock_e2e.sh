@@ -129,12 +129,19 @@ touch "$work/fail"
 dpkg -i "$work/package.deb" >"$work/dpkg.log" 2>&1 && die "the configure step did not fail"
 rm -f "$work/fail"
 [ "$(status_of)" = half-configured ] || die "the package is $(status_of), not half-configured"
-VELMAR_LOCK_WAIT=60 timeout 60 "$work/scripts/setup" >"$work/out" 2>&1
+# Without a network (a network namespace of its own, where one can be made):
+# configuring what is unpacked needs none, so nothing may wait on it or fail
+# for want of it.
+offline=()
+unshare -n true 2>/dev/null && offline=(unshare -n)
+VELMAR_LOCK_WAIT=60 timeout 60 "${offline[@]}" "$work/scripts/setup" >"$work/out" 2>&1
 status=$?
 [ "$status" -eq 0 ] && pass "left unconfigured: it ends with status 0" || fail "left unconfigured: status $status"
 grep -q '^setup: configuring packages left unpacked: '"$package" "$work/out" && pass "left unconfigured: it says it configures it" ||
   fail "left unconfigured: it does not say it configures it"
 [ "$(status_of)" = installed ] && pass "left unconfigured: the package is now installed" || fail "left unconfigured: the package is $(status_of)"
+grep -q 'installing' "$work/out" && fail "left unconfigured: it went on to install from the network" ||
+  pass "left unconfigured: nothing installed from the network${offline[*]:+ (run without one)}"
 sed 's/^/  | /' "$work/out"
 
 finish

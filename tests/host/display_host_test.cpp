@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -36,6 +39,8 @@ namespace {
 using namespace platform;
 
 using host_test::ScopedEnvironment;
+
+constexpr uid_t kNobody = 65534;
 
 // A virtual X server on a display number it picks itself among the free
 // ones; stopped when the object goes, whatever the test's outcome.
@@ -276,11 +281,14 @@ TEST(HostDisplay, AServerThatRefusesTheConnectionGivesNoContext) {
 }
 
 // An X server of the test's own on a Unix socket in a private folder: it
-// takes each connection, reads the set-up request, sends `answer` and then
+// takes each connection, reads the set-up request, sends `answer` (in
+// pieces of `piece` bytes, `pause` apart, where a piece is given) and then
 // stays silent, holding the connection, until it is stopped.
 class FakeXServer {
  public:
-  explicit FakeXServer(std::string answer) : answer_(std::move(answer)) {
+  explicit FakeXServer(std::string answer, std::size_t piece = 0,
+                       std::chrono::milliseconds pause = std::chrono::milliseconds(0))
+      : answer_(std::move(answer)), piece_(piece), pause_(pause) {
     if (folder_.Root().empty()) return;
     socketPath_ = folder_.Root() + "/x.sock";
     listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -329,13 +337,23 @@ class FakeXServer {
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
       }
-      (void)!::send(client, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+      if (piece_ == 0) {
+        (void)!::send(client, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+        continue;
+      }
+      for (std::size_t at = 0; at < answer_.size(); at += piece_) {
+        pollfd stop{stop_[0], POLLIN, 0};
+        if (at > 0 && ::poll(&stop, 1, static_cast<int>(pause_.count())) != 0) break;
+        if (::send(client, answer_.data() + at, std::min(piece_, answer_.size() - at), MSG_NOSIGNAL) < 0) break;
+      }
     }
     for (const int client : clients) ::close(client);
   }
 
   velmar::testing::TemporaryTree folder_;
   std::string answer_;
+  std::size_t piece_;
+  std::chrono::milliseconds pause_;
   std::string socketPath_;
   int listener_ = -1;
   int stop_[2] = {-1, -1};
@@ -411,6 +429,31 @@ TEST(HostDisplay, AServerThatStallsOrSendsASetUpThatDoesNotAddUpGivesNoContextIn
   }
 }
 
+// A set-up that trickles in: one that is whole within the query's deadline
+// gives its screen, read piece by piece; one that would take eight seconds
+// is given up at the deadline for the whole query, not waited for piece by
+// piece: eight seconds of them would give the screen after all.
+TEST(HostDisplay, ASetUpThatTricklesInIsReadWithinTheQuerysDeadline) {
+  using std::chrono::milliseconds;
+  const std::string setup = OneScreenSetup(1);
+  {
+    FakeXServer server(setup, 16, milliseconds(40));  // 8 pieces, 0.3 s
+    ASSERT_FALSE(server.Display().empty());
+    const ScopedEnvironment display("DISPLAY", server.Display());
+    const ScreenFigures figures = ReadScreen();
+    EXPECT_TRUE(figures.gotContext) << "a set-up whole in 0.3 s";
+    EXPECT_EQ(figures.width, 640);
+  }
+  FakeXServer server(setup, 3, milliseconds(200));  // 42 pieces, 8.2 s
+  ASSERT_FALSE(server.Display().empty());
+  const ScopedEnvironment display("DISPLAY", server.Display());
+  ScreenFigures figures;
+  const double elapsed = MillisecondsOf([&] { figures = ReadScreen(); });
+  std::printf("[ figures  ] a set-up of 3 bytes every 0.2 s: %.0f ms\n", elapsed);
+  EXPECT_FALSE(figures.gotContext);
+  EXPECT_LT(elapsed, kBoundMilliseconds);
+}
+
 TEST(HostDisplay, AStoppedServerGivesNoContextInTime) {
   ScopedXvfb server;
   ASSERT_FALSE(server.Display().empty());
@@ -464,19 +507,23 @@ TEST(HostDisplay, TheCookieInTheAuthorityFileOpensAServerThatAsksForIt) {
   EXPECT_EQ(figures.depth, 24);
 }
 
-// A server on the abstract socket name of display `display`, in a child
-// process of user `uid`: it answers every connection with `answer` and holds
-// it. Killed when the object goes.
-class AbstractXServer {
+// A server on the abstract socket name of display `display`, or on its
+// socket file, in a child process of user `uid`: it answers every
+// connection with `answer` and holds it, and notes whether any client sent
+// it a byte (a set-up request, with the cookie). Killed when the object goes.
+enum class XSocket { kAbstractName, kFile };
+
+class LocalXServer {
  public:
-  AbstractXServer(int display, uid_t uid, const std::string& answer) {
+  LocalXServer(int display, uid_t uid, const std::string& answer, XSocket where = XSocket::kAbstractName) {
     const std::string name = "/tmp/.X11-unix/X" + std::to_string(display);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, name.data(), name.size());
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    const std::size_t start = where == XSocket::kAbstractName ? 1 : 0;
+    std::memcpy(address.sun_path + start, name.data(), name.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start + name.size() + (1 - start));
     int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0) return;
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(heard_, O_CLOEXEC | O_NONBLOCK) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       // Only calls that are safe after a fork in a process with threads.
@@ -490,7 +537,7 @@ class AbstractXServer {
         const int client = ::accept(listener, nullptr, nullptr);
         if (client < 0) continue;
         char request[12];
-        (void)!::read(client, request, sizeof request);
+        if (::read(client, request, sizeof request) > 0) (void)!::write(heard_[1], "h", 1);
         (void)!::write(client, answer.data(), answer.size());
       }
     }
@@ -500,18 +547,27 @@ class AbstractXServer {
     ok_ = pid_ > 0 && ::poll(&poll, 1, 5000) == 1 && ::read(ready[0], &c, 1) == 1;
     ::close(ready[0]);
   }
-  ~AbstractXServer() {
+  ~LocalXServer() {
+    for (const int fd : heard_)
+      if (fd >= 0) ::close(fd);
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  AbstractXServer(const AbstractXServer&) = delete;
-  AbstractXServer& operator=(const AbstractXServer&) = delete;
+  LocalXServer(const LocalXServer&) = delete;
+  LocalXServer& operator=(const LocalXServer&) = delete;
   bool ok() const { return ok_; }
+  // Whether a client has sent this server anything; the server notes it
+  // before it answers, so after a query that got its answer it is known.
+  bool Heard() const {
+    char c = 0;
+    return ::read(heard_[0], &c, 1) == 1;
+  }
 
  private:
   pid_t pid_ = -1;
   bool ok_ = false;
+  int heard_[2] = {-1, -1};
 };
 
 TEST(HostDisplay, AnAbstractSocketNameIsTheServerOnlyWhenRootOrThisUserHoldsIt) {
@@ -519,7 +575,7 @@ TEST(HostDisplay, AnAbstractSocketNameIsTheServerOnlyWhenRootOrThisUserHoldsIt) 
   const int number = std::stoi(display.substr(1));
   const ScopedEnvironment named("DISPLAY", display);
   {
-    const AbstractXServer own(number, ::geteuid(), OneScreenSetup(1));
+    const LocalXServer own(number, ::geteuid(), OneScreenSetup(1));
     ASSERT_TRUE(own.ok());
     const ScreenFigures figures = ReadScreen();
     EXPECT_TRUE(figures.gotContext);
@@ -528,9 +584,76 @@ TEST(HostDisplay, AnAbstractSocketNameIsTheServerOnlyWhenRootOrThisUserHoldsIt) 
   if (::geteuid() != 0) GTEST_SKIP() << "serving as another user needs root";
   // Any local user may take an abstract name before a server does: such a
   // taker gets no cookie and gives no screen.
-  const AbstractXServer other(number, 65534, OneScreenSetup(1));  // nobody
+  const LocalXServer other(number, kNobody, OneScreenSetup(1));
   ASSERT_TRUE(other.ok());
   EXPECT_FALSE(ReadScreen().gotContext);
+  EXPECT_FALSE(other.Heard()) << "another user's server got the set-up request";
+}
+
+// Runs `body` in a child process with a mount namespace of its own, where
+// /tmp/.X11-unix is an empty sticky folder of its own (a tmpfs), so that
+// servers of other users may put their socket files there. The child's
+// status is `body`'s result; 77 where no such namespace can be made.
+int WithPrivateSocketFolder(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      ::_exit(77);
+    ::mkdir("/tmp/.X11-unix", 01777);
+    if (::mount("tmpfs", "/tmp/.X11-unix", "tmpfs", 0, "mode=1777") != 0) ::_exit(77);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(HostDisplay, ASocketFileIsTheServerOnlyWhenRootOrThisUserHoldsIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "serving as another user and a mount namespace need root";
+  const std::string display = UnusedDisplay();
+  const int number = std::stoi(display.substr(1));
+  const ScopedEnvironment named("DISPLAY", display);
+  const std::string file = "/tmp/.X11-unix/X" + std::to_string(number);
+  // Each case's body gives 0 when it holds, else the number of its failed check.
+  struct Case {
+    const char* what;
+    std::function<int()> body;
+  } const cases[] = {
+      {"this user's server on the file gives its screen",
+       [&] {
+         const LocalXServer own(number, ::geteuid(), OneScreenSetup(1), XSocket::kFile);
+         if (!own.ok()) return 10;
+         return ReadScreen().gotContext && own.Heard() ? 0 : 1;
+       }},
+      {"another user's server on the file, with none on the abstract name, gets nothing",
+       [&] {
+         const LocalXServer other(number, kNobody, OneScreenSetup(1), XSocket::kFile);
+         if (!other.ok()) return 10;
+         if (ReadScreen().gotContext) return 1;
+         return other.Heard() ? 2 : 0;
+       }},
+      {"another user's server listening on a file made root's gets nothing",
+       [&] {
+         const LocalXServer other(number, kNobody, OneScreenSetup(1), XSocket::kFile);
+         if (!other.ok() || ::chown(file.c_str(), 0, 0) != 0) return 10;
+         if (ReadScreen().gotContext) return 1;
+         return other.Heard() ? 2 : 0;
+       }},
+      {"the real server on the abstract name is asked, not another user's file put where its own was removed",
+       [&] {
+         const LocalXServer own(number, ::geteuid(), OneScreenSetup(1));
+         const LocalXServer other(number, kNobody, OneScreenSetup(1), XSocket::kFile);
+         if (!own.ok() || !other.ok()) return 10;
+         if (!ReadScreen().gotContext || !own.Heard()) return 1;
+         return other.Heard() ? 2 : 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    const int result = WithPrivateSocketFolder(c.body);
+    if (result == 77) GTEST_SKIP() << "no mount namespace of its own (unshare -m)";
+    EXPECT_NE(result, 10) << c.what << ": a server did not start";
+    EXPECT_EQ(result, 0) << c.what << (result == 2 ? ": that server got the set-up request" : "");
+  }
 }
 
 }  // namespace

@@ -235,4 +235,61 @@ TEST(HostRamDisk, ANewRamDiskGetsALetterAndSelectingItRefreshesItsFacts) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "see the failed check above";
 }
 
+// The child's verdict: 0 when a mount made after a fork shows in the
+// parent's drives although the fork's child asked for its drives first, 77
+// without a private mount namespace, otherwise the number of the failed
+// check. Parent and child share the mount table's open descriptors after a
+// fork, and the kernel tells a change once per open descriptor: a child
+// that took the news from a shared one would leave the parent's drives
+// stale.
+int MountSeenByTheParentAfterTheChildLooked() {
+  if (::unshare(CLONE_NEWNS) != 0) return 77;
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+  char folder[] = "/tmp/velmar-forked-XXXXXX";
+  if (::mkdtemp(folder) == nullptr) return 2;
+  const std::string point = folder;
+  const auto hasPoint = [&point](const std::vector<platform::host::HostDrive>& drives) {
+    for (const auto& drive : drives)
+      if (drive.mounted && drive.mount.mountPoint == point) return true;
+    return false;
+  };
+  if (hasPoint(platform::host::CurrentHostDrives())) return 3;  // this process's watch, before the fork
+  int go[2];
+  if (::pipe(go) != 0) return 2;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    char byte = 0;
+    if (::read(go[0], &byte, 1) != 1) ::_exit(1);
+    ::_exit(hasPoint(platform::host::CurrentHostDrives()) ? 0 : 1);
+  }
+  if (child < 0) return 2;
+  struct Cleanup {
+    std::string point;
+    ~Cleanup() {
+      ::umount(point.c_str());
+      ::rmdir(point.c_str());
+    }
+  } cleanup{point};
+  const bool mounted = ::mount("tmpfs", folder, "tmpfs", 0, "size=1m") == 0;
+  (void)!::write(go[1], "g", 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!mounted) return 77;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 4;  // the child did not see the mount
+  return hasPoint(platform::host::CurrentHostDrives()) ? 0 : 5;
+}
+
+TEST(HostMountWatch, AChangeAfterAForkIsSeenByParentAndChildAlike) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(MountSeenByTheParentAfterTheChildLooked());
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_NE(WEXITSTATUS(status), 4) << "the fork's child did not see the new mount";
+  EXPECT_NE(WEXITSTATUS(status), 5) << "the parent did not see the new mount the child had seen";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 }  // namespace

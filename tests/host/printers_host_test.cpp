@@ -370,6 +370,91 @@ TEST_F(HostPrintersWithoutServer, AQueueWhoseNameHoldsAControlCharacterIsNoQueue
   EXPECT_EQ(names, (std::vector<std::string>{"office", "hall"}));
 }
 
+// An IPP answer listing `count` queues q0, q1, ... printing to /dev/null.
+std::string QueueList(int count) {
+  std::string ipp = {2, 0, 0, 0, 0, 0, 0, 1, 1};
+  ipp += IppAttribute(0x47, "attributes-charset", "utf-8");
+  for (int n = 0; n < count; ++n)
+    ipp += '\x04' + IppAttribute(0x42, "printer-name", "q" + std::to_string(n)) +
+           IppAttribute(0x45, "device-uri", "file:///dev/null");
+  ipp += '\x03';
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + std::to_string(ipp.size()) +
+         "\r\n\r\n" + ipp;
+}
+
+// A server that answers the list and then stalls: every later request (the
+// default destination's) is taken and never answered. The list stands, the
+// default is missing, and the query ends within its bound all the same.
+TEST_F(HostPrintersWithoutServer, AServerThatStallsAfterTheListGivesTheListWithoutADefaultInTime) {
+  ASSERT_TRUE(folder_.ok());
+  const std::string list = QueueList(3);
+  std::atomic<int> requests{0};
+  const fs::path socketPath = folder_.Root() + "/scripted.sock";
+  ScriptedServer server(socketPath, [&](int fd, const std::atomic<bool>& stopping) {
+    if (requests++ == 0) {
+      SendAll(fd, list);
+      return;
+    }
+    while (!stopping) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  });
+  ASSERT_TRUE(server.ok());
+  FreshSpooler fresh(socketPath.string());
+  const auto start = Clock::now();
+  std::vector<PRINTER_INFO> printers;
+  const bool listed = fresh.spooler.EnumPrintersA(printers);
+  DEFAULT_PRINTER current;
+  const bool hasDefault = fresh.spooler.GetDefaultPrinterA(current);
+  const double elapsed = MillisecondsSince(start);
+  std::printf("[ figures  ] spooler with a server that stalls after the list: %.0f ms\n", elapsed);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(printers.size(), 3u);
+  EXPECT_FALSE(hasDefault);
+  EXPECT_GE(requests.load(), 2) << "the default destination was not asked";
+  EXPECT_LT(elapsed, 10'000.0) << "the default destination's query waited past the deadline";
+}
+
+// The list's size cap, not the deadline, ends a server that streams fast
+// without end: the client goes after some 8 MiB, long before the deadline
+// would have let it read hundreds. A list of some MiB is read whole.
+TEST_F(HostPrintersWithoutServer, TheSizeCapEndsAFastEndlessListAndAListOfSomeMegabytesIsReadWhole) {
+  ASSERT_TRUE(folder_.ok());
+  std::atomic<std::size_t> sentBeforeTheClientWent{0};
+  const fs::path endless = folder_.Root() + "/endless.sock";
+  {
+    ScriptedServer server(endless, [&](int fd, const std::atomic<bool>& stopping) {
+      std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nTransfer-Encoding: chunked\r\n\r\n";
+      if (!SendAll(fd, head)) return;
+      const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+      std::size_t sent = 0;
+      while (!stopping && SendAll(fd, chunk)) sent += chunk.size();
+      sentBeforeTheClientWent = sent;
+    });
+    ASSERT_TRUE(server.ok());
+    FreshSpooler fresh(endless.string());
+    std::vector<PRINTER_INFO> printers;
+    EXPECT_FALSE(fresh.spooler.EnumPrintersA(printers));
+  }
+  std::printf("[ figures  ] an endless list: the client went after %zu bytes\n", sentBeforeTheClientWent.load());
+  EXPECT_LT(sentBeforeTheClientWent.load(), std::size_t{16} << 20) << "read on past the size cap";
+
+  const std::string large = QueueList(60'000);  // some 3.3 MB, read within the deadline on a busy machine
+  ASSERT_GT(large.size(), std::size_t{3} << 20);
+  const fs::path below = folder_.Root() + "/below.sock";
+  // The default destination's request, after the list, gets the short
+  // answer of a server without a default.
+  const std::string noDefault = QueueList(0);
+  std::atomic<int> requests{0};
+  ScriptedServer server(below, [&](int fd, const std::atomic<bool>&) { SendAll(fd, requests++ == 0 ? large : noDefault); });
+  ASSERT_TRUE(server.ok());
+  FreshSpooler fresh(below.string());
+  std::vector<PRINTER_INFO> printers;
+  const auto start = Clock::now();
+  const bool listed = fresh.spooler.EnumPrintersA(printers);
+  std::printf("[ figures  ] a list of %zu bytes: %.0f ms\n", large.size(), MillisecondsSince(start));
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(printers.size(), 60'000u);
+}
+
 TEST(HostPrintersMany, FiveHundredQueuesAreListedWithinTheQueryAndTheirDefaultFound) {
   if (::access(kCupsd, X_OK) != 0) GTEST_SKIP() << kCupsd << " is not installed (package cups-daemon)";
   OwnCupsServer server(500);

@@ -156,6 +156,17 @@ TEST_F(ClockTest, TickRateCountsStampsOverTheCounterSpan) {
   EXPECT_EQ(component.MeasureTickRate(2), 300'000'000.0L);
 }
 
+// On a busy machine the reading that ends the wait comes late, past the
+// target: the stamps of that longer span are over its length, not over the
+// span asked for. Each reading here comes 7 ms after the one before, so the
+// wait ends 1 ms past its one second.
+TEST_F(ClockTest, TickRateIsOverTheSpanTheCounterCoveredWhereItsLastReadingCameLate) {
+  machine.processor.stampsPerSecond = 300'000'000.0L;
+  machine.kernel.counterReadNanoseconds = 7'000'000;
+  EXPECT_EQ(component.MeasureTickRate(1), 300'000'000.0L);
+  EXPECT_EQ(component.CycleSpan().Difference, 300'300'000) << "the wait did not end 1 ms late";
+}
+
 TEST_F(ClockTest, TickRateRoundsHalvesToEven) {
   for (const auto& [difference, expected] : {std::pair{5, 2.0L}, std::pair{7, 4.0L}, std::pair{9, 4.0L}}) {
     std::uint64_t next = 0;

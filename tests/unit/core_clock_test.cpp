@@ -166,6 +166,51 @@ TEST_F(CoreClockTest, PreemptedSubSpansDoNotLowerTheReading) {
   EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
 }
 
+// The stopping rule: when a reading has seen enough, against the clock the
+// processor reached before.
+class CoreClockStoppingRule : public CoreClockTest {
+ protected:
+  // The processor's clock from the reading's start on, by `clock`.
+  void Script(std::function<long double(std::int64_t sinceStart)> clock) {
+    const std::int64_t start = machine.kernel.nowNanoseconds;
+    machine.processor.coreClock = [start, clock = std::move(clock)](DWORD, std::int64_t now) { return clock(now - start); };
+  }
+};
+
+// A clock learnt while throttled rises again with a faster reading: a core
+// that then pauses at an intermediate clock is waited for, as it was before
+// it was throttled.
+TEST_F(CoreClockStoppingRule, TheLearntClockRisesAgainOnceTheCoreIsBackAtSpeed) {
+  machine.processor.coreClockMHz = 3'000.0L;
+  Measure();
+  machine.processor.coreClockMHz = 1'200.0L;
+  EXPECT_NEAR(static_cast<double>(Measure()), 1'200.0, 1e-6) << "throttled";
+  machine.processor.coreClockMHz = 3'000.0L;
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6) << "back at speed";
+  Script([](std::int64_t since) { return since < 300'000 ? 2'400.0L : 3'000.0L; });
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6) << "an intermediate clock taken for the full one";
+}
+
+// Sub-spans 0.3 % apart agree: the reading ends after three.
+TEST_F(CoreClockStoppingRule, SubSpansWithinTheToleranceAgree) {
+  machine.processor.coreClockMHz = 3'000.0L;
+  Measure();
+  const int first = static_cast<int>(machine.processor.chainProcessors.size());
+  machine.processor.preemption = [first](int chain) { return (chain - first) % 2 == 1 ? 65 : 0; };  // of 21,845 ns
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+  EXPECT_EQ(chains, 3u) << "sub-spans 0.3 % apart did not agree";
+}
+
+// A clock that still rises by 0.34 % a sub-span, from above the share of the
+// learnt clock that counts as waking, is followed to where it levels: three
+// sub-spans a few tenths of a percent apart do not agree with the fastest.
+TEST_F(CoreClockStoppingRule, AClockStillRisingIsFollowedToWhereItLevels) {
+  machine.processor.coreClockMHz = 3'000.0L;
+  Measure();
+  Script([](std::int64_t since) { return Ramp(since, 2'945, 3'000, 130'000); });
+  EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1.0);
+}
+
 // Preemptions of a steady 3,000 MHz core, given as the lost nanoseconds of
 // the reading's sub-spans counted from 0.
 struct Preemptions {
@@ -238,10 +283,14 @@ TEST_F(CoreClockTest, ReadingThatEverySubSpanLostIsNotMeasurableNowAndTeachesNot
   EXPECT_EQ(lost.MHz, 0);
   EXPECT_EQ(Measure(), 0) << "the report's figure";
   EXPECT_LE(nanoseconds, 260'000'000) << "bounded in clock time";
-  // The clock reached is still 3,000: undisturbed again, three sub-spans do.
+  // The clock reached is still 3,000: undisturbed again, a core that pauses
+  // 300 µs at 80 % of it is not taken for one at speed.
   machine.processor.preemption = nullptr;
+  const std::int64_t start = machine.kernel.nowNanoseconds;
+  machine.processor.coreClock = [start](DWORD, std::int64_t now) {
+    return now - start < 300'000 ? 2'400.0L : 3'000.0L;
+  };
   EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
-  EXPECT_EQ(chains, 3u);
 }
 
 TEST_F(CoreClockTest, WithoutTheThreadsTimesEverySubSpanCounts) {

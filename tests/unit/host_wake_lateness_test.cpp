@@ -39,8 +39,9 @@ struct Case {
 
 class WakeLatenessTest : public ::testing::TestWithParam<Case> {};
 
+// The record Sleep keeps in real time, as it keeps it.
 TEST_P(WakeLatenessTest, TheMarginCoversTheLatestRecentWakeUpWithinItsBounds) {
-  WakeLateness model;
+  WakeLateness model = platform::host::RealTimeRecord();
   for (const std::int64_t lateness : GetParam().lateness) model.Observe(lateness);
   EXPECT_EQ(model.SpinMarginNanoseconds(), GetParam().expectedMargin);
 }
@@ -89,8 +90,9 @@ struct ShareCase {
 
 class WakeLatenessShareTest : public ::testing::TestWithParam<ShareCase> {};
 
+// The record Sleep keeps time-shared, as it keeps it.
 TEST_P(WakeLatenessShareTest, TheMarginCoversAllButTheLatestHundredthOfALongWindow) {
-  WakeLateness model(256, 0.99, 16);
+  WakeLateness model = platform::host::TimeSharedRecord();
   for (const std::int64_t lateness : GetParam().lateness) model.Observe(lateness);
   EXPECT_EQ(model.SpinMarginNanoseconds(), GetParam().expectedMargin);
 }

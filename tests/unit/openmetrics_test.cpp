@@ -1,7 +1,11 @@
 // The report as metrics in Prometheus' text format and in OpenMetrics, and
 // the atomic write of a metrics file.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -411,6 +415,35 @@ TEST(WriteFileAtomically, FailureKeepsTheOldAndLeavesNoTemporaryFile) {
     EXPECT_EQ(Entries(tree.Root()), (std::set<std::string>{"taken", "other.prom"})) << c.what;
     EXPECT_EQ(Content(tree.Root() + "/taken/inside"), "keep\n") << c.what;
   }
+}
+
+
+// A write that fails part-way: the process may write files of 64 KiB at
+// most (a full disk fails the same way, after some of the text is written),
+// and the text is 256 KiB. The old file stays whole, no temporary file is
+// left, and the failure is said. Run in a child, whose limit ends with it.
+TEST(WriteFileAtomically, AWriteThatFailsPartWayKeepsTheOldAndLeavesNoTemporaryFile) {
+  TemporaryTree tree;
+  ASSERT_TRUE(tree.ok());
+  tree.Write("/velmar.prom", "old\n");
+  const std::string path = tree.Root() + "/velmar.prom";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+    const rlimit limit{64 << 10, 64 << 10};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(77);
+    std::string error;
+    const bool written = report::WriteFileAtomically(path, std::string(256 << 10, 'x'), error);
+    ::_exit(written ? 1 : error.find("cannot write") == std::string::npos ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no file size limit can be set";
+  EXPECT_NE(WEXITSTATUS(status), 1) << "a write that failed part-way reported success";
+  EXPECT_NE(WEXITSTATUS(status), 2) << "the failure did not say what failed";
+  EXPECT_EQ(Content(path), "old\n");
+  EXPECT_EQ(Entries(tree.Root()), (std::set<std::string>{"velmar.prom"}));
 }
 
 }  // namespace

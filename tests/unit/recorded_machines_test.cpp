@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +25,9 @@
 #include "tests/recorded/recorded_machine.h"
 #include "tests/unit/snapshot_fixture.h"
 #include "tests/unit/temporary_tree.h"
+#include "tools/machine_facts.h"
+#include "tools/openmetrics.h"
+#include "tools/report_format.h"
 #include "tools/sources_report.h"
 
 namespace {
@@ -392,6 +398,106 @@ TEST(RecordedMachineSources, TheSelectedDrivesFactsHoldAfterAnotherDriveIsAsked)
   };
   EXPECT_EQ(detail("dskFreeSpace"), "statvfs of /");
   EXPECT_EQ(detail("dskFileSystem"), "/proc/self/mountinfo: btrfs at /, from /dev/nvme0n1p3");
+}
+
+
+// The report of sources made private, machine by machine: no explanation
+// names a value the private report hides (a volume label, a host or user
+// name), in the plain or the JSON form, while the full report's do; and
+// every registry value an explanation calls absent is named by its key and
+// its value's name.
+TEST(RecordedMachineSources, PrivateExplanationsNameNoHiddenValueAndAbsentValuesNameKeyAndValue) {
+  std::size_t secretsShownInFull = 0;
+  const std::regex absentValue(R"(HKEY_LOCAL_MACHINE\\[^"]+ "[^"]+" is absent)");
+  for (const RecordedMachine& recorded : Machines()) {
+    SCOPED_TRACE(recorded.name);
+    sysinfo::SetupModuleHandle = nullptr;
+    fake::FakeMachine scripted;
+    Script(scripted);
+    RecordedSnapshot snapshot(scripted, recorded);
+    const sysinfo::TBriselSysInfo& component = snapshot.Component();
+    host::RenderedFacts rendered = snapshot.Rendered();
+    std::vector<std::string> secrets;
+    for (const auto& property : report::ReadProperties(component, report::Privacy::kShowAll)) {
+      const auto* text = std::get_if<std::string>(&property.value);
+      const auto& identifying = report::IdentifyingProperties();
+      if (text != nullptr && text->size() > 1 &&
+          std::find(identifying.begin(), identifying.end(), property.name) != identifying.end())
+        secrets.push_back(*text);
+    }
+    ASSERT_FALSE(secrets.empty());
+    // A source whose explanation names the value itself, as a user
+    // database's may.
+    rendered.userName = host::Fact<std::string>::Found(component.osUser(),
+                                                       "the user database's entry " + component.osUser() + " for this user");
+    for (const auto& source : report::ExplainSources(component, rendered)) {
+      for (const std::string& secret : secrets)
+        if (source.detail.find(secret) != std::string::npos) ++secretsShownInFull;
+      if (source.detail.find(" is absent") != std::string::npos) {
+        EXPECT_TRUE(std::regex_search(source.detail, absentValue)) << source.name << ": " << source.detail;
+      }
+    }
+    const auto hidden = report::ExplainSources(component, rendered, report::Privacy::kHideIdentifying);
+    const auto failures = report::HostFailures(rendered);
+    for (const std::string& output : {report::PlainSources(hidden, failures), report::JsonSources(hidden, failures)})
+      for (const std::string& secret : secrets)
+        EXPECT_EQ(output.find(secret), std::string::npos) << "\"" << secret << "\" in\n" << output;
+  }
+  EXPECT_GT(secretsShownInFull, 0u) << "no full explanation names a hidden value: the check above proves nothing";
+}
+
+// The display adapter's names in the ID database are UTF-8, stored as wide
+// text and read back a byte at a time but the zero ones: a letter outside
+// Latin-1 then reads as other bytes (U+0A41 as "A" and a line end, U+1B4B
+// as "K" and an escape, U+0100 as 0x01). Such a name is absent at the
+// source, so no output carries a control; a Latin-1 letter reads as itself.
+TEST(RecordedMachineAdapterTexts, ANameWhoseWideBytesReadAsControlsIsAbsentInEveryOutput) {
+  struct Case {
+    const char* what;
+    std::string vendor;
+    std::string adapter;  // vidAdapter as read
+  } const cases[] = {
+      {"letters that read as controls", "ATI \u0A41\u1B4B\u0100", ""},
+      {"a wide letter whose bytes read as a UTF-8 C1 control", "ATI \u85C2", ""},
+      {"a Latin-1 letter", "Matrox \u00C9lectronique", "Matrox \xC9lectronique Navi 23 [Radeon RX 6600/6600 XT/6600M]"},
+  };
+  const std::vector<RecordedMachine> machines = Machines();
+  const RecordedMachine& amd = *std::find_if(machines.begin(), machines.end(), [](const RecordedMachine& m) {
+    return std::string_view(m.name) == "desktop-amd";
+  });
+  for (const Case& c : cases) {
+    const velmar::testing::TemporaryTree tree;
+    ASSERT_TRUE(tree.ok());
+    std::filesystem::copy(Folder(amd.name), tree.Root(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+    std::string ids = std::string("1002  ") + c.vendor + "\n\t73ff  Navi 23 [Radeon RX 6600/6600 XT/6600M]\n";
+    tree.Write("/usr/share/misc/pci.ids", ids);
+    sysinfo::SetupModuleHandle = nullptr;
+    fake::FakeMachine scripted;
+    Script(scripted);
+    RecordedMachine copied = amd;
+    copied.folder = tree.Root();
+    RecordedSnapshot snapshot(scripted, copied);
+    const sysinfo::TBriselSysInfo& component = snapshot.Component();
+    EXPECT_EQ(velmar::testing::PropertyText(component, "vidAdapter"), c.adapter) << c.what;
+    EXPECT_EQ(velmar::testing::PropertyText(component, "vidChip"), "Navi 23 [Radeon RX 6600/6600 XT/6600M]") << c.what;
+    const std::string outputs[] = {report::PlainReport(component), report::JsonReport(component),
+                                   report::MetricsReport(component, report::MachineFacts{},
+                                                         report::MetricsFormat::kPrometheusText),
+                                   report::MetricsReport(component, report::MachineFacts{},
+                                                         report::MetricsFormat::kOpenMetrics)};
+    for (const std::string& output : outputs) {
+      for (const char control : {'\x1B', '\x01'})
+        EXPECT_EQ(output.find(control), std::string::npos) << c.what << ": a raw control in\n" << output;
+      EXPECT_EQ(output.find("\\u001"), std::string::npos) << c.what << ": an escaped control in\n" << output;
+      EXPECT_EQ(output.find("A\\n"), std::string::npos) << c.what << ": a line end in\n" << output;
+    }
+    if (c.adapter.empty()) {
+      EXPECT_NE(outputs[0].find("vidAdapter: \n"), std::string::npos) << c.what;
+      EXPECT_NE(outputs[1].find("\"vidAdapter\": \"\""), std::string::npos) << c.what;
+      EXPECT_NE(outputs[2].find("video_adapter=\"\""), std::string::npos) << c.what;
+    }
+  }
 }
 
 }  // namespace

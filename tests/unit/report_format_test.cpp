@@ -64,6 +64,32 @@ TEST(PlainText, WritesNoControlCharacterAndReadsBackAsWhatWasThere) {
   for (const auto& [text, plain] : cases) EXPECT_EQ(report::PlainText(text), plain) << testing::PrintToString(text);
 }
 
+// Every control, C0, DEL and each of the 32 C1 controls U+0080 to U+009F,
+// between letters; and a literal backslash before "u", which would read as
+// the start of a C1 escape, is doubled as before the other escape letters.
+TEST(PlainText, EscapesEveryControlAndABackslashBeforeU) {
+  const auto hex = [](unsigned value) {
+    return std::string{"0123456789abcdef"[value >> 4], "0123456789abcdef"[value & 0xF]};
+  };
+  for (unsigned c = 0; c < 0x20; ++c) {
+    const std::string expected = c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : "\\x" + hex(c);
+    EXPECT_EQ(report::PlainText(std::string("a") + static_cast<char>(c) + "b"), "a" + expected + "b") << c;
+  }
+  EXPECT_EQ(report::PlainText("a\x7f" "b"), "a\\x7fb");
+  for (unsigned c = 0x80; c <= 0x9F; ++c) {
+    const std::string text = std::string("a\xc2") + static_cast<char>(c) + "b";
+    EXPECT_EQ(report::PlainText(text), "a\\u00" + hex(c) + "b") << "U+00" << hex(c);
+  }
+  EXPECT_EQ(report::PlainText("a\xc2\xa0" "b"), "a\xc2\xa0" "b") << "U+00A0 is no control";
+  const std::pair<std::string, std::string> backslashes[] = {
+      {"\\u0085", "\\\\u0085"},
+      {"path\\user", "path\\\\user"},
+      {"\\\\u", "\\\\\\\\u"},
+      {"\\U0085", "\\U0085"},
+  };
+  for (const auto& [text, plain] : backslashes) EXPECT_EQ(report::PlainText(text), plain) << text;
+}
+
 class ReportTest : public ::testing::Test {
  protected:
   platform::fake::FakeMachine machine;

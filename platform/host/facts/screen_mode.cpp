@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -113,23 +114,35 @@ std::string OwnHostName() {
   return name;
 }
 
+// A local server at `path`, or at the abstract name of the same path, that
+// may be given the cookie: the socket file and the process that listens on
+// it are root's or this user's. Any local
+// user may take an abstract name, and in the sticky /tmp/.X11-unix any user
+// may put a socket file where a cleaner removed the real server's, so a
+// server of another user gets no connection, and with it no cookie.
+Socket ConnectTrusted(const std::string& path, bool abstract, Clock::time_point deadline) {
+  struct stat file {};
+  if (!abstract && (::lstat(path.c_str(), &file) != 0 || !S_ISSOCK(file.st_mode) ||
+                    (file.st_uid != 0 && file.st_uid != ::geteuid())))
+    return Socket();
+  Socket socket = ConnectUnix(path, abstract, deadline);
+  if (socket.ok() && !PeerIsTrusted(socket.fd())) return Socket();
+  return socket;
+}
+
 Connection Connect(const DisplayName& name, Clock::time_point deadline) {
   Connection connection;
   if (name.host.empty()) {
-    // This machine's server, at its socket file, else at the abstract name
-    // of the same path. Any local user may take an abstract name, so there
-    // the server must be root's or this user's before it gets the cookie.
+    // This machine's server: at the abstract name first, as the X libraries
+    // look, else at its socket file.
     const std::string path = "/tmp/.X11-unix/X" + std::to_string(name.display);
-    connection.socket = ConnectUnix(path, false, deadline);
-    if (!connection.socket.ok()) {
-      connection.socket = ConnectUnix(path, true, deadline);
-      if (connection.socket.ok() && !PeerIsTrusted(connection.socket.fd())) connection.socket = Socket();
-    }
+    connection.socket = ConnectTrusted(path, true, deadline);
+    if (!connection.socket.ok()) connection.socket = ConnectTrusted(path, false, deadline);
     connection.address = OwnHostName();
     return connection;
   }
   if (name.host.front() == '/') {
-    connection.socket = ConnectUnix(name.host, false, deadline);
+    connection.socket = ConnectTrusted(name.host, false, deadline);
     connection.address = OwnHostName();
     return connection;
   }

@@ -12,4 +12,9 @@ namespace platform::host {
 // database cannot be read or the name holds a control character.
 Fact<std::string> EffectiveUserName();
 
+// Whether the user database answers for the effective user within its
+// limit (library_deadline.h), with an entry or without; false once a look-up
+// of it has been abandoned.
+bool UserDatabaseAnswers();
+
 }  // namespace platform::host

@@ -88,7 +88,7 @@ int TakeHighestFifo(const ThreadScheduling& current) {
 
 // How late this thread's wake-ups came while it ran in real time, where they
 // come within a steady tenth of a millisecond or so.
-thread_local host::WakeLateness realTimeLateness;
+thread_local host::WakeLateness realTimeLateness = host::RealTimeRecord();
 // And while it ran time-shared. Those wake-ups have a tail that no record of
 // a few recent ones foresees (a few in a thousand come hundreds of
 // microseconds to milliseconds later than the latest of the 32 before them,
@@ -97,7 +97,7 @@ thread_local host::WakeLateness realTimeLateness;
 // full margin instead costs an ordinary user's monitor about 1 % of a core;
 // this costs a reading that meets one of the late wake-ups its accuracy
 // (the sleep then overshoots), not the median reading's.
-thread_local host::WakeLateness timeSharedLateness(256, 0.99, 16);
+thread_local host::WakeLateness timeSharedLateness = host::TimeSharedRecord();
 
 // A time-shared thread's timers may fire up to its timer slack late, 50 µs
 // by default, to be merged with others; the sleep's wake-up is timed to the

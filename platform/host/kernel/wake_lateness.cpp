@@ -32,4 +32,7 @@ std::int64_t WakeLateness::SpinMarginNanoseconds() const {
   return std::clamp(held[index] + kSafetyNanoseconds, kFloorNanoseconds, kCeilingNanoseconds);
 }
 
+WakeLateness RealTimeRecord() { return WakeLateness(); }
+WakeLateness TimeSharedRecord() { return WakeLateness(256, 0.99, 16); }
+
 }  // namespace platform::host

@@ -48,4 +48,13 @@ class WakeLateness {
   std::size_t next_ = 0;  // the slot the next observation takes
 };
 
+// The records Sleep keeps for each thread. In real time, where wake-ups come
+// within a steady tenth of a millisecond or so: the largest of the last 32,
+// trusted from the first. Time-shared, where a few wake-ups in a thousand
+// come hundreds of microseconds to milliseconds later than the latest of
+// the 32 before them: 99 in 100 of the last 256 (about a minute of the
+// monitor's ticks), trusted after 16.
+WakeLateness RealTimeRecord();
+WakeLateness TimeSharedRecord();
+
 }  // namespace platform::host

@@ -1,9 +1,12 @@
 #include <time.h>
 
 #include <chrono>
+#include <optional>
 
 #include "platform/host/host_services.h"
 #include "platform/host/facts/environment_files.h"
+#include "platform/host/facts/library_deadline.h"
+#include "platform/host/facts/failure_log.h"
 #include "platform/local_clock.h"
 
 namespace platform {
@@ -28,6 +31,9 @@ tm UtcOf(time_t seconds) {
   return broken;
 }
 
+// The C library reads the zone file at its first conversion to local time.
+host::BlockingLibrary zoneFile("the C library's time zone (localtime_r)");
+
 // The wall clock broken down in the time zone the environment names (TZ,
 // else the system's), to the millisecond; in UTC where TZ names a zone file
 // that is no regular file.
@@ -39,11 +45,20 @@ class HostLocalClock final : public LocalClock {
     tm local{};
     // The C library reads a zone file it cannot use as UTC, and so does this
     // clock where the file is a FIFO or a device that would hold it.
-    if (host::UsableZone()) {
-      localtime_r(&now.tv_sec, &local);
-    } else {
-      local = UtcOf(now.tv_sec);
-    }
+    // A zone file that does not answer in time (/etc/localtime a FIFO, a
+    // file on a stalled network mount) gives UTC too.
+    const time_t seconds = now.tv_sec;
+    const std::optional<tm> zoned =
+        host::UsableZone() ? host::BoundedCall<tm>(zoneFile,
+                                                   [seconds] {
+                                                     tm broken{};
+                                                     localtime_r(&seconds, &broken);
+                                                     return broken;
+                                                   })
+                           : std::nullopt;
+    if (!zoned && zoneFile.stuck() && !host::ThisMachineFailures().LastOf("GetLocalTime"))
+      host::ThisMachineFailures().Add("GetLocalTime", host::WhyUnanswered(zoneFile) + "; UTC instead");
+    local = zoned ? *zoned : UtcOf(now.tv_sec);
     time->wYear = static_cast<WORD>(local.tm_year + 1900);
     time->wMonth = static_cast<WORD>(local.tm_mon + 1);
     time->wDayOfWeek = static_cast<WORD>(local.tm_wday);

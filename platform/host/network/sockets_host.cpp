@@ -1,6 +1,7 @@
 // The sockets library on this Linux machine, over the system's own resolver
 // (getaddrinfo, so /etc/hosts, DNS and whatever the name-service switch
-// names). Start-ups are counted for the process as the platform counts them;
+// names), each look-up bounded in time (library_deadline.h). Start-ups
+// are counted for the process as the platform counts them;
 // a call other than WSAStartup made while none is in force fails with
 // WSANOTINITIALISED. The host entry and the address text live in storage of
 // the calling thread, reused by its next call.
@@ -13,11 +14,14 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/host/host_services.h"
+#include "platform/host/facts/library_deadline.h"
+#include "platform/host/facts/failure_log.h"
 #include "platform/sockets.h"
 
 namespace platform {
@@ -56,6 +60,45 @@ int ErrorOfLookup(int code) {
       return WSANO_RECOVERY;
   }
 }
+
+// What the resolver answered for one name: its code, and the canonical
+// name and IPv4 addresses when it found the name.
+struct Lookup {
+  int code = 0;
+  std::string canonicalName;
+  std::vector<std::array<char, 4>> addresses;
+};
+
+Lookup LookUp(const std::string& name) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;  // one entry per address
+  hints.ai_flags = AI_CANONNAME;
+  addrinfo* found = nullptr;
+  Lookup lookup;
+  lookup.code = ::getaddrinfo(name.c_str(), nullptr, &hints, &found);
+  if (lookup.code != 0) return lookup;
+  if (found->ai_canonname != nullptr) lookup.canonicalName = found->ai_canonname;
+  // Each address once, in the resolver's order; the set of those seen
+  // keeps this linear in the length of the list, which /etc/hosts can
+  // make as long as it likes.
+  std::unordered_set<std::uint32_t> seen;
+  for (const addrinfo* at = found; at != nullptr; at = at->ai_next) {
+    if (at->ai_family != AF_INET || at->ai_addrlen < sizeof(sockaddr_in)) continue;
+    sockaddr_in address{};
+    std::memcpy(&address, at->ai_addr, sizeof address);
+    if (!seen.insert(address.sin_addr.s_addr).second) continue;
+    std::array<char, 4> bytes{};
+    std::memcpy(bytes.data(), &address.sin_addr.s_addr, bytes.size());
+    lookup.addresses.push_back(bytes);
+  }
+  ::freeaddrinfo(found);
+  return lookup;
+}
+
+// The resolver reads /etc/hosts and the name-service switch's files, which
+// a FIFO in their place holds for good; its look-ups are bounded.
+host::BlockingLibrary resolver("the resolver (getaddrinfo)");
 
 class HostSocketServices final : public SocketServices {
  public:
@@ -110,32 +153,20 @@ class HostSocketServices final : public SocketServices {
       own.back() = '\0';
       name = own.data();
     }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;  // one entry per address
-    hints.ai_flags = AI_CANONNAME;
-    addrinfo* found = nullptr;
-    const int code = ::getaddrinfo(name, nullptr, &hints, &found);
-    if (code != 0) {
-      Fail(ErrorOfLookup(code));
+    const std::optional<Lookup> answered =
+        host::BoundedCall<Lookup>(resolver, [wanted = std::string(name)] { return LookUp(wanted); });
+    if (!answered) {
+      if (!host::ThisMachineFailures().LastOf("gethostbyname"))
+        host::ThisMachineFailures().Add("gethostbyname", host::WhyUnanswered(resolver));
+      Fail(WSATRY_AGAIN);
       return nullptr;
     }
-    storage.name = found->ai_canonname != nullptr ? found->ai_canonname : name;
-    storage.addresses.clear();
-    // Each address once, in the resolver's order; the set of those seen
-    // keeps this linear in the length of the list, which /etc/hosts can
-    // make as long as it likes.
-    std::unordered_set<std::uint32_t> seen;
-    for (const addrinfo* at = found; at != nullptr; at = at->ai_next) {
-      if (at->ai_family != AF_INET || at->ai_addrlen < sizeof(sockaddr_in)) continue;
-      sockaddr_in address{};
-      std::memcpy(&address, at->ai_addr, sizeof address);
-      if (!seen.insert(address.sin_addr.s_addr).second) continue;
-      std::array<char, 4> bytes{};
-      std::memcpy(bytes.data(), &address.sin_addr.s_addr, bytes.size());
-      storage.addresses.push_back(bytes);
+    if (answered->code != 0) {
+      Fail(ErrorOfLookup(answered->code));
+      return nullptr;
     }
-    ::freeaddrinfo(found);
+    storage.name = answered->canonicalName.empty() ? std::string(name) : answered->canonicalName;
+    storage.addresses = answered->addresses;
     if (storage.addresses.empty()) {
       Fail(WSANO_DATA);
       return nullptr;

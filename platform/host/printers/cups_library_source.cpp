@@ -14,10 +14,11 @@
 // connection, its TLS handshake). The printer list, the answer that grows
 // with the number of queues, is read through a cap on its size. A refused
 // connection (no server running) fails at once. Looking up a server named
-// by host name is not bounded here; the resolver's own timeouts apply. Nor
-// is a connection libcups makes anew inside a request (a server that asks
-// for the upgrade to TLS after the request, or closes between two), until
-// its first wait hands the new socket to the watchdog.
+// by host name, and a connection libcups makes anew inside a request (a
+// server that asks for the upgrade to TLS after the request, or closes
+// between two) until its first wait hands the new socket to the watchdog,
+// are bounded only by the worker the whole query runs on, which is
+// abandoned a second after the deadline.
 #include <cups/cups.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,9 +28,12 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/host/facts/fact_text.h"
+#include "platform/host/facts/library_deadline.h"
 #include "platform/host/facts/socket_deadline.h"
+#include "platform/host/facts/user_account.h"
 #include "platform/host/printers/cups_source.h"
 #include "platform/host/printers/socket_watchdog.h"
 
@@ -200,7 +204,7 @@ std::string DefaultDestination(http_t* http) {
 
 // The answer of the server the client settings name, over one connection
 // that libcups makes with the encryption they ask for.
-CupsAnswer AskServer() {
+CupsAnswer AskOverOneConnection() {
   CupsAnswer answer;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kQueryMilliseconds);
   // Made without connecting, so that the waits of the connection and its
@@ -236,23 +240,46 @@ CupsAnswer AskServer() {
   return answer;
 }
 
-class LibraryCups final : public CupsSource {
- public:
-  CupsAnswer Ask() const override {
-    if (!UsableClientSettings()) {
-      CupsAnswer answer;
-      answer.server = Fact<std::string>::Missing(
-          "the CUPS client settings (client.conf, lpoptions, CUPS_SERVER) name no usable file or socket");
-      return answer;
-    }
-    // Which server is asked, for the report of sources; only once the
-    // settings it is read from are known to be files.
-    const std::string server = cupsServer();
-    cupsSetPasswordCB2(NoPassword, nullptr);
-    CupsAnswer answer = AskServer();
-    answer.server = Fact<std::string>::Found(server, server.starts_with('/') ? server : server + ":" + std::to_string(ippPort()));
+// The whole query, on the thread that asks it: libcups keeps its settings
+// per thread.
+CupsAnswer AskServer() {
+  CupsAnswer answer;
+  if (!UsableClientSettings()) {
+    answer.server = Fact<std::string>::Missing(
+        "the CUPS client settings (client.conf, lpoptions, CUPS_SERVER) name no usable file or socket");
     return answer;
   }
+  // Which server is asked, for the report of sources; only once the
+  // settings it is read from are known to be files.
+  const std::string server = cupsServer();
+  answer.server = Fact<std::string>::Found(server, server.starts_with('/') ? server : server + ":" + std::to_string(ippPort()));
+  cupsSetPasswordCB2(NoPassword, nullptr);
+  CupsAnswer asked = AskOverOneConnection();
+  asked.server = std::move(answer.server);
+  return asked;
+}
+
+class LibraryCups final : public CupsSource {
+ public:
+  // libcups reads the user database (for the user's own settings) and the
+  // settings files before the query's deadline starts, without a bound of
+  // its own: the query runs on a worker and is abandoned a second after its
+  // own deadline.
+  CupsAnswer Ask() const override {
+    constexpr auto kLimit = std::chrono::milliseconds(kQueryMilliseconds) + std::chrono::seconds(1);
+    CupsAnswer unanswered;
+    // A user database that does not answer would hold libcups too.
+    if (!UserDatabaseAnswers()) {
+      unanswered.server = Fact<std::string>::Missing("libcups reads the user database, which did not answer");
+      return unanswered;
+    }
+    if (auto answer = BoundedCall<CupsAnswer>(library_, AskServer, kLimit)) return *answer;
+    unanswered.server = Fact<std::string>::Missing(WhyUnanswered(library_));
+    return unanswered;
+  }
+
+ private:
+  mutable BlockingLibrary library_{"libcups"};
 };
 
 }  // namespace

@@ -76,6 +76,8 @@ void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceName
 // platform's display drivers store their adapter texts. Bytes that are not
 // well-formed UTF-8 count as one character each, as Latin-1.
 std::vector<BYTE> Utf16LeText(std::string_view text);
+// Wide bytes as a narrow reader takes them: every byte but the zero ones.
+std::string NarrowReading(const std::vector<BYTE>& wide);
 
 // --- Network (host/network/network_keys.cpp).
 

@@ -5,16 +5,22 @@
 //   PCI ID database; "HardwareInformation.ChipType": the device's name
 //   alone, the chip as the database names it. Both UTF-16LE binary data
 //   with a terminating zero, as the platform's drivers store them; absent
-//   where the database lacks the device.
+//   where the database lacks the device. Programs of the platform read
+//   these values as narrow text too, each byte but the zero ones a
+//   character, and a letter outside Latin-1 then gives bytes such as a line
+//   end or an escape (U+0A41 is 41 0A): a name whose bytes read so hold a
+//   control is absent, as any text holding a control is.
 // - "HardwareInformation.MemorySize": 4 bytes, little-endian, where the
 //   driver reports its memory (amdgpu's mem_info_vram_total); absent
 //   otherwise, for integrated graphics too, which have no memory of their own.
 // - "HardwareInformation.DacType": absent; Linux reports no DAC.
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/encoding/little_endian.h"
 #include "platform/host/facts/display_adapter_facts.h"
+#include "platform/host/facts/fact_text.h"
 #include "platform/host/registry/registry_areas.h"
 
 namespace platform::host {
@@ -59,6 +65,13 @@ std::vector<BYTE> Utf16LeText(std::string_view text) {
   return bytes;
 }
 
+std::string NarrowReading(const std::vector<BYTE>& wide) {
+  std::string narrow;
+  for (const BYTE byte : wide)
+    if (byte != 0) narrow += static_cast<char>(byte);
+  return narrow;
+}
+
 void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names, ValueOrigins& origins) {
   const DisplayAdapterFacts facts = ReadDisplayAdapter(root, names);
   if (!facts.device.value) {
@@ -71,15 +84,23 @@ void AddVideoKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceName
   const std::string adapterKey = reg::kAdapterKeyStart + display.driver + reg::kAdapterKeyEnd;
   tree.AddKey(reg::kVideoMapKey).SetText(reg::kVideoDevice, reg::kDevicePathStart + adapterKey);
   auto& adapter = tree.AddKey(adapterKey);
-  if (const auto& name = facts.name.value) {
-    adapter.SetBinary(reg::kHardwareAdapterString, Utf16LeText(name->Full()));
-    adapter.SetBinary(reg::kHardwareChipType, Utf16LeText(name->device));
-  }
-  for (const char* value : {reg::kHardwareAdapterString, reg::kHardwareChipType}) {
-    if (facts.name.Known())
-      ValueFrom(origins, kAdapterKeyNote, value, facts.name.origin);
-    else
+  const auto& name = facts.name.value;
+  const std::pair<const char*, std::string> texts[] = {{reg::kHardwareAdapterString, name ? name->Full() : ""},
+                                                       {reg::kHardwareChipType, name ? name->device : ""}};
+  for (const auto& [value, text] : texts) {
+    if (!facts.name.Known()) {
       ValueMissing(origins, kAdapterKeyNote, value, facts.name.origin);
+      continue;
+    }
+    auto wide = Utf16LeText(text);
+    if (!IsPlainText(NarrowReading(wide))) {
+      ValueMissing(origins, kAdapterKeyNote, value,
+                   "the PCI ID database (pci.ids) names the device of " + display.pci.path +
+                       " with characters whose UTF-16 bytes, read as narrow text, hold a control character");
+      continue;
+    }
+    adapter.SetBinary(value, std::move(wide));
+    ValueFrom(origins, kAdapterKeyNote, value, facts.name.origin);
   }
   if (const auto& memory = facts.memoryBytes.value) {
     // The value holds 32 bits; a larger memory reads as the largest number

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/host/facts/library_deadline.h"
 #include "platform/host/facts/source_root.h"
 #include "platform/host/sound/alsa_source.h"
 
@@ -121,19 +122,31 @@ class LibraryAlsa final : public AlsaSource {
  public:
   AlsaMachine Read() const override {
     AlsaMachine machine;
-    {
+    const auto cards = BoundedCall<std::vector<AlsaCard>>(library_, [] {
       const SilencedErrors silenced;
+      std::vector<AlsaCard> found;
       int index = -1;
       while (snd_card_next(&index) == 0 && index >= 0) {
         AlsaCard card;
-        if (ReadCard(index, card)) machine.cards.push_back(std::move(card));
+        if (ReadCard(index, card)) found.push_back(std::move(card));
       }
-    }
+      return found;
+    });
+    if (cards) machine.cards = *cards;
     if (const auto version = SourceRoot().ReadLine("/proc/asound/version")) machine.driverVersion = *version;
     struct utsname system {};
     if (uname(&system) == 0) machine.kernelRelease = system.release;
     return machine;
   }
+  std::optional<std::string> WhyUnanswered() const override {
+    if (!library_.stuck()) return std::nullopt;
+    return host::WhyUnanswered(library_);
+  }
+
+ private:
+  // The control devices are opened and read by libasound, which waits for
+  // one that is a FIFO or a device that never answers.
+  mutable BlockingLibrary library_{"libasound"};
 };
 
 }  // namespace

@@ -9,9 +9,12 @@ MMRESULT AlsaMultimedia::QueryDevice(engine::DeviceKind kind, UINT deviceId, eng
     const AlsaMachine machine = source_.Read();
     const std::size_t count = machine.cards.size();
     const std::lock_guard lock(cardsMutex_);
-    cards_ = count == 0 ? Fact<std::size_t>::Missing("ALSA lists no sound card")
-                        : Fact<std::size_t>::Found(count, "ALSA: " + std::to_string(count) + " cards, the first " +
-                                                              machine.cards.front().name);
+    if (const auto why = source_.WhyUnanswered())
+      cards_ = Fact<std::size_t>::Missing(*why);
+    else
+      cards_ = count == 0 ? Fact<std::size_t>::Missing("ALSA lists no sound card")
+                          : Fact<std::size_t>::Found(count, "ALSA: " + std::to_string(count) + " cards, the first " +
+                                                                machine.cards.front().name);
     devices_ = BuildDeviceTable(machine);
   });
   const auto& devices = devices_.Of(kind);

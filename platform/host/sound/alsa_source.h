@@ -3,6 +3,7 @@
 // for a machine's cards.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ class AlsaSource {
   virtual ~AlsaSource() = default;
   // Reads the cards once per call.
   virtual AlsaMachine Read() const = 0;
+  // Why the last Read gave no cards where the cards did not answer in time
+  // (a FIFO as a control device); nothing where they answered.
+  virtual std::optional<std::string> WhyUnanswered() const { return std::nullopt; }
 };
 
 // This machine's cards through libasound and /proc/asound.
