@@ -69,8 +69,8 @@ int WriteMetricsEvery(sysinfo::TBriselSysInfo& component, const ResidentSettings
     platform::MEMORYSTATUSEX memory{};
     memory.dwLength = sizeof memory;
     platform::GlobalMemoryStatusEx(&memory);
-    const std::string text = MetricsReport(component, CollectMachineFacts(component, platform::host::HostRenderedFacts()),
-                                           settings.format, settings.privacy);
+    const MachineFacts facts = CollectMachineFacts(component, platform::host::HostRenderedFacts());
+    const std::string text = MetricsReport(component, facts, settings.format, settings.privacy);
     std::string error;
     const OutputResult result = WriteOutput(settings.output, text, error);
     if (result != OutputResult::kWritten) std::fprintf(stderr, "sysinfo-report: %s\n", error.c_str());

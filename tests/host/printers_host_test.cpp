@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <cstdio>
@@ -220,16 +221,37 @@ class ScriptedServer {
   bool ok() const { return thread_.joinable(); }
 
  private:
+  // The Content-Length a request's header states; 0 without one.
+  static std::size_t BodyLength(const std::string& header) {
+    std::string lower = header;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t at = lower.find("\r\ncontent-length:");
+    return at == std::string::npos ? 0 : std::strtoul(header.c_str() + at + 17, nullptr, 10);
+  }
+
   void Serve() {
     while (!stopping_) {
       pollfd ready{listener_, POLLIN, 0};
       if (::poll(&ready, 1, 50) <= 0) continue;
       const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
-      // The request: its header, and as much of its body as has come.
+      // The request: its header, then its body of the length the header
+      // states, as an HTTP server reads it before it answers (libcups sends
+      // the body after the header, and a server that closed before it came
+      // would cut the request short). A second at most for the body.
       std::string request;
       char buffer[4096];
       while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::read(client, buffer, sizeof buffer);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(n));
+      }
+      const std::size_t headerEnd = request.find("\r\n\r\n");
+      const std::size_t wanted =
+          headerEnd == std::string::npos ? 0 : headerEnd + 4 + BodyLength(request.substr(0, headerEnd));
+      while (request.size() < wanted) {
+        pollfd more{client, POLLIN, 0};
+        if (::poll(&more, 1, 1000) <= 0) break;
         const ssize_t n = ::read(client, buffer, sizeof buffer);
         if (n <= 0) break;
         request.append(buffer, static_cast<std::size_t>(n));
