@@ -14,6 +14,7 @@
 #include "tools/machine_facts.h"
 #include "tools/machine_facts_format.h"
 #include "tools/openmetrics.h"
+#include "tools/processor_survey.h"
 #include "tools/report_format.h"
 #include "tools/report_options.h"
 #include "tools/report_output.h"
@@ -89,7 +90,12 @@ int main(int argc, char** argv) {
   if (options.help) return Print(kUsage);
   if (options.version) return Print(std::string(kProgram) + " " + VELMAR_VERSION + "\n");
 
+  // The core clocks of the other processors are measured while the
+  // component's construction busy-waits its one-second calibration on this
+  // one; this one's last.
+  report::ProcessorSurvey survey;
   sysinfo::TBriselSysInfo component(nullptr);
+  const std::vector<report::CoreClockReading> clocks = survey.Finish();
   const report::Privacy privacy =
       options.hideIdentifying ? report::Privacy::kHideIdentifying : report::Privacy::kShowAll;
   const bool metrics = options.form == report::OutputForm::kPrometheus || options.form == report::OutputForm::kOpenMetrics;
@@ -104,17 +110,21 @@ int main(int argc, char** argv) {
   if (options.sources) {
     const platform::host::RenderedFacts rendered = platform::host::HostRenderedFacts();
     const auto sources = report::ExplainSources(component, rendered, privacy);
-    const auto failures = report::HostFailures(rendered);
+    auto failures = report::HostFailures(rendered);
+    for (const report::CoreClockReading& clock : clocks)
+      if (clock.unmeasured) failures.push_back("cpu" + std::to_string(clock.cpu) + " core clock: " + *clock.unmeasured);
     text = json ? report::JsonSources(sources, failures) : report::PlainSources(sources, failures);
   } else if (metrics) {
-    text = report::MetricsReport(component, report::CollectMachineFacts(component, platform::host::HostRenderedFacts()),
+    text = report::MetricsReport(component,
+                                 report::CollectMachineFacts(component, clocks, platform::host::HostRenderedFacts()),
                                  FormatOf(options.form), privacy);
   } else {
     std::vector<std::string> secrets;
     const auto properties = report::ReadProperties(component, privacy, &secrets);
     const std::string published = json ? report::JsonReport(properties) : report::PlainReport(properties);
     // The facts beyond the published properties, apart from them.
-    text = report::WithFacts(published, json, report::CollectMachineFacts(component, platform::host::HostRenderedFacts()),
+    text = report::WithFacts(published, json,
+                             report::CollectMachineFacts(component, clocks, platform::host::HostRenderedFacts()),
                              privacy, secrets);
   }
   if (!options.output) return Print(text);

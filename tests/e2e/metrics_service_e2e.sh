@@ -103,6 +103,9 @@ for _ in $(seq 60); do
   sleep 0.2
 done
 [ "$changes" -ge 3 ] && pass "the file is replaced at every interval" || fail "the file was replaced $changes times in 12 s"
+missing=$(core_clocks_missing "$link")
+[ -z "$missing" ] && pass "the file holds the core clock of every processor" ||
+  fail "the file holds no core clock of processors $missing"
 if out=$(setpriv --reuid=daemon --regid=daemon --clear-groups cat "$link" 2>&1) &&
   grep -q '^velmar_cpu_core_clock_hertz{cpu="[0-9]*"} [0-9]' <<<"$out" && [ "$(tail -n 1 <<<"$out" | cut -c1-7)" = velmar_ ]; then
   pass "another user reads whole metrics through the link"

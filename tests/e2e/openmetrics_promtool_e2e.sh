@@ -46,8 +46,8 @@ done
 timeout 120 "$report" --openmetrics >"$work/machine.om" || fail "sysinfo-report --openmetrics failed"
 [ "$(tail -n 1 "$work/machine.om")" = "# EOF" ] || fail "the OpenMetrics output does not end with # EOF"
 grep -q '^# TYPE velmar_machine info$' "$work/machine.om" || fail "the OpenMetrics output has no info family"
-grep -q '^velmar_cpu_core_clock_hertz{cpu="[0-9]*"} [0-9]' "$work/machine.prom" ||
-  fail "this machine's output has no core clock"
+missing=$(core_clocks_missing "$work/machine.prom")
+[ -z "$missing" ] || fail "this machine's output has no core clock of processors $missing"
 grep -q '^velmar_machine_info{hostname="<private>",' "$work/machine-private.prom" ||
   fail "the private output shows the host name"
 
