@@ -14,6 +14,7 @@ namespace {
 
 namespace reg = platform::reg;
 using platform::host::MemoryFacts;
+using platform::host::SystemInfoFacts;
 using platform::host::VolumeFacts;
 
 struct Explanation {
@@ -84,6 +85,13 @@ struct Context {
     return fact ? Of(*fact) : Explanation{SourceKind::kMissing, std::string(unasked)};
   }
 
+  // A field of the system information, from the fact it was rendered from.
+  template <typename T>
+  Explanation SystemInfo(platform::host::Fact<T> platform::host::SystemInfoFacts::*field) const {
+    if (!rendered.systemInfo) return {SourceKind::kMissing, "the system information was not asked"};
+    return Of((*rendered.systemInfo).*field);
+  }
+
   // A fact of the selected drive, as the drive services rendered it.
   Explanation Drive(std::optional<platform::host::Fact<std::string>> platform::host::VolumeFacts::*fact) const {
     Explanation none{SourceKind::kMissing, "no drive was selected"};
@@ -152,15 +160,12 @@ const std::map<std::string_view, Rule>& Rules() {
        [](const Context&) {
          return Fixed(SourceKind::kMeasured, "the time-stamp counter's count since the machine started, at the snapshot");
        }},
-      {"cpuArchitecture", [](const Context&) { return Fixed(SourceKind::kSource, "uname: the machine"); }},
-      {"cpuType", [](const Context&) { return Fixed(SourceKind::kSource, "CPUID leaf 1: the processor's family"); }},
-      {"cpuActiveMask",
-       [](const Context&) { return Fixed(SourceKind::kSource, "sched_getaffinity: the processors this process may use"); }},
-      {"cpuNumber",
-       [](const Context&) { return Fixed(SourceKind::kSource, "sched_getaffinity: the processors this process may use"); }},
-      {"cpuLevel", [](const Context&) { return Fixed(SourceKind::kSource, "CPUID leaf 1: the display family"); }},
-      {"cpuRevision",
-       [](const Context&) { return Fixed(SourceKind::kSource, "CPUID leaf 1: the display model and stepping"); }},
+      {"cpuArchitecture", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::architecture); }},
+      {"cpuType", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::type); }},
+      {"cpuActiveMask", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::processors); }},
+      {"cpuNumber", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::processors); }},
+      {"cpuLevel", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::level); }},
+      {"cpuRevision", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::revision); }},
       {"cpuSpeed",
        [](const Context&) {
          return Fixed(SourceKind::kMeasured, "the time-stamp counter across a 50 ms sleep, at each read");
@@ -234,9 +239,8 @@ const std::map<std::string_view, Rule>& Rules() {
       {"memTotalPageFile", [](const Context& c) { return c.Memory(&MemoryFacts::totalPageFile); }},
       {"memFreePageFile", [](const Context& c) { return c.Memory(&MemoryFacts::availablePageFile); }},
       {"memMemUsage", [](const Context& c) { return c.Memory(&MemoryFacts::load); }},
-      {"memPageSize", [](const Context&) { return Fixed(SourceKind::kSource, "sysconf(_SC_PAGESIZE)"); }},
-      {"memAllocationGranularity",
-       [](const Context&) { return Fixed(SourceKind::kSource, "sysconf(_SC_PAGESIZE): Linux maps memory in pages"); }},
+      {"memPageSize", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::pageSize); }},
+      {"memAllocationGranularity", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::allocationGranularity); }},
       {"dskMediaPresent", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
       {"dskDiskCount", [](const Context& c) { return c.DriveListing(); }},
       {"dskSign",
