@@ -42,25 +42,16 @@ struct Context {
     return false;
   }
   // A registry value: absent on every Linux machine, with the reason, or as
-  // its area rendered it.
+  // its area rendered it, where the area was read.
   Explanation Registry(std::string_view key, std::string_view valueName) const {
-    std::optional<Explanation> origin;
-    const auto found = rendered.registryValues.find(platform::host::ValuePlace(key, valueName));
-    if (found != rendered.registryValues.end())
-      origin = Explanation{found->second.found ? SourceKind::kSource : SourceKind::kMissing, found->second.text};
-    return RegistryValue(key, valueName, std::move(origin));
-  }
-
-  // A registry value as an area rendered it from its fact, where the area
-  // was read.
-  Explanation RegistryValue(std::string_view key, std::string_view valueName,
-                            std::optional<Explanation> fromFact) const {
     const std::string path = RegistryPlace(key, valueName);
     if (const auto* absent = platform::host::FindAbsentValue(key, valueName))
       return {SourceKind::kNoCounterpart, path + " is absent: " + std::string(absent->reason)};
-    Explanation e = fromFact ? std::move(*fromFact) : Explanation{SourceKind::kMissing, "the snapshot did not reach " + path};
-    e.detail = e.kind == SourceKind::kSource ? e.detail + " (" + path + ")" : path + " is absent: " + e.detail;
-    return e;
+    const auto found = rendered.registryValues.find(platform::host::ValuePlace(key, valueName));
+    if (found == rendered.registryValues.end())
+      return {SourceKind::kMissing, path + " is absent: the snapshot did not reach " + path};
+    if (found->second.found) return {SourceKind::kSource, found->second.text + " (" + path + ")"};
+    return {SourceKind::kMissing, path + " is absent: " + found->second.text};
   }
 
   // A published property's registry value, as the snapshot reads it: where
