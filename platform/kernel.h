@@ -15,6 +15,29 @@ namespace platform {
 // named in it, as a 32-bit program cannot name them.
 using DWORD_PTR = std::uint32_t;
 
+// The platform numbers processors in groups of up to 64: a processor is its
+// group and its number within it, and a thread runs within one group at a
+// time. KAFFINITY is the group's set of processors, one bit each; it is 64
+// bits wide as the platform's 64-bit builds define it, so that every
+// processor of a group can be named (a group of the 32-bit builds names only
+// its first 32).
+using KAFFINITY = std::uint64_t;
+inline constexpr DWORD MAXIMUM_PROC_PER_GROUP = 64;
+// GetActiveProcessorCount's group for every group at once.
+inline constexpr WORD ALL_PROCESSOR_GROUPS = 0xffff;
+
+struct GROUP_AFFINITY {
+  KAFFINITY Mask = 0;
+  WORD Group = 0;
+  WORD Reserved[3] = {0, 0, 0};
+};
+
+struct PROCESSOR_NUMBER {
+  WORD Group = 0;
+  BYTE Number = 0;
+  BYTE Reserved = 0;
+};
+
 class KernelServices {
  public:
   virtual ~KernelServices() = default;
@@ -51,6 +74,50 @@ class KernelServices {
     return 0;
   }
 
+  // The same in processor groups, for any number of processors. A service
+  // that does not implement them answers as a system with one group of one
+  // processor on which nothing can be pinned, and does not tell the
+  // process's processors.
+
+  // The processor the calling thread runs on now.
+  virtual void GetCurrentProcessorNumberEx(PROCESSOR_NUMBER* processor) {
+    *processor = PROCESSOR_NUMBER{};
+  }
+  // Restricts the thread to the processors in `affinity`, which must be a
+  // non-empty part of the process's in that group; moves it there at once.
+  // Fills `previous` (when given) with the thread's processors before the
+  // call. 0 on failure (ERROR_INVALID_PARAMETER for processors the process
+  // may not use or that are not active), when nothing changes.
+  virtual BOOL SetThreadGroupAffinity(HANDLE thread, const GROUP_AFFINITY* affinity, GROUP_AFFINITY* previous) {
+    (void)thread;
+    (void)affinity;
+    (void)previous;
+    return 0;
+  }
+  // The thread's processors, in the group it runs in. 0 on failure.
+  virtual BOOL GetThreadGroupAffinity(HANDLE thread, GROUP_AFFINITY* affinity) {
+    (void)thread;
+    (void)affinity;
+    return 0;
+  }
+  // The processors active in `group`, or in all groups for
+  // ALL_PROCESSOR_GROUPS; 0 for a group the system does not have.
+  virtual DWORD GetActiveProcessorCount(WORD group) {
+    return group == 0 || group == ALL_PROCESSOR_GROUPS ? 1 : 0;
+  }
+  virtual WORD GetActiveProcessorGroupCount() { return 1; }
+  // The processors the process is restricted to, one GROUP_AFFINITY for each
+  // group it may use. `*required` tells how many there are, 0 for a process
+  // with no restriction (it may use every active processor). Fails with
+  // ERROR_INSUFFICIENT_BUFFER, `*required` set, where `count` is too small;
+  // a service that does not implement it fails and tells nothing.
+  virtual BOOL GetProcessDefaultCpuSetMasks(HANDLE process, GROUP_AFFINITY* masks, WORD count, WORD* required) {
+    (void)process;
+    (void)masks;
+    (void)count;
+    *required = 0;
+    return 0;
+  }
   // The thread's times in 100-nanosecond units: when it was created and
   // ended, and the processor time it has had in the kernel and in user
   // mode. Only the calling thread's own handle is asked for here. A service
@@ -92,6 +159,20 @@ inline DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask) {
 }
 inline BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask) {
   return Kernel().GetProcessAffinityMask(process, processMask, systemMask);
+}
+inline void GetCurrentProcessorNumberEx(PROCESSOR_NUMBER* processor) {
+  Kernel().GetCurrentProcessorNumberEx(processor);
+}
+inline BOOL SetThreadGroupAffinity(HANDLE thread, const GROUP_AFFINITY* affinity, GROUP_AFFINITY* previous) {
+  return Kernel().SetThreadGroupAffinity(thread, affinity, previous);
+}
+inline BOOL GetThreadGroupAffinity(HANDLE thread, GROUP_AFFINITY* affinity) {
+  return Kernel().GetThreadGroupAffinity(thread, affinity);
+}
+inline DWORD GetActiveProcessorCount(WORD group) { return Kernel().GetActiveProcessorCount(group); }
+inline WORD GetActiveProcessorGroupCount() { return Kernel().GetActiveProcessorGroupCount(); }
+inline BOOL GetProcessDefaultCpuSetMasks(HANDLE process, GROUP_AFFINITY* masks, WORD count, WORD* required) {
+  return Kernel().GetProcessDefaultCpuSetMasks(process, masks, count, required);
 }
 inline BOOL GetThreadTimes(HANDLE thread, FILETIME* creationTime, FILETIME* exitTime, FILETIME* kernelTime,
                            FILETIME* userTime) {

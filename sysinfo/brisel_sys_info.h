@@ -80,19 +80,25 @@ class TBriselSysInfo : public TComponent {
   // runs a chain of dependent instructions, in MHz; 0 where it cannot be
   // measured, now or at all. Where the time-stamp counter runs at a
   // constant rate, cpuSpeed shows the counter's rate and this shows the
-  // cores' clock.
-  Extended MeasureCoreClockMHz() const;
+  // cores' clock. The readings need no component's state, so they can run
+  // on other threads while a component is being constructed.
+  static Extended MeasureCoreClockMHz();
   // The same reading on the calling processor, with what it found: a
   // reading that is not Settled must not be taken for a slow core.
-  TCoreClockReading ReadCoreClock() const;
-  // The same on `processor`, with the thread moved there for the reading
-  // and given back its processors afterwards.
-  TCoreClockReading ReadCoreClockOf(platform::DWORD processor) const;
+  static TCoreClockReading ReadCoreClock();
+  // The same on `processor` (numbered across the platform's processor
+  // groups, as the kernel numbers it), with the thread moved there for the
+  // reading and given back its processors afterwards.
+  static TCoreClockReading ReadCoreClockOf(platform::DWORD processor);
   // A processor the process may run on for core-clock readings: the one the
   // thread runs on where that is the process's and not `avoid`, else the
   // lowest of the process's other than `avoid`; nothing where the system
   // does not tell which processors the process may use.
   std::optional<platform::DWORD> ProcessorForReadings(std::optional<platform::DWORD> avoid = std::nullopt) const;
+  // The processors the process may run on, numbered across groups, in
+  // order: those of its default set, or, where it has none, every active
+  // processor of every group; none where the system does not tell.
+  static std::vector<platform::DWORD> ProcessProcessors();
   // Whether the time-stamp counter runs at a constant rate, whatever the
   // cores' clock (CPUID leaf 0x80000007, EDX bit 8).
   Boolean CounterRunsAtConstantRate() const;

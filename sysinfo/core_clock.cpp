@@ -18,7 +18,10 @@
 // still get faster, up to 8 ms: a core whose clock climbs for 5 ms is read
 // at the clock it climbs to. One still climbing at 8 ms is reported as
 // rising, never as a slow core. A core already at speed is done after three
-// sub-spans, about 60 microseconds at 3 GHz.
+// sub-spans, about 60 microseconds at 3 GHz. A processor's first reading has
+// no clock reached before to go by: it ends once three sub-spans agree and
+// the fastest has stood, no sub-span rising above it, for 350 microseconds
+// of chains, longer than a waking core pauses at a step.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -61,6 +64,11 @@ constexpr Extended kRisingBoundNanoseconds = 8'000'000.0L;
 // The clock still rises while the fastest sub-span of the latest 500 µs of
 // chains beats every one before them by more than the agreeing factor.
 constexpr Extended kRisingWindowNanoseconds = 500'000.0L;
+// A processor's first reading ends once its fastest sub-span has stood this
+// long: a core woken from idle pauses at an intermediate clock for a few
+// hundred microseconds at most, and a core at speed is done in under half a
+// millisecond.
+constexpr Extended kSteadyNanoseconds = 350'000.0L;
 // A sub-span whose clock time exceeds its processor time by more than 2 µs
 // and 2 % lost the processor. The slack covers the processor-time reads'
 // resolution (100 ns) and their own cost.
@@ -71,12 +79,15 @@ constexpr Extended kLostSlackShare = 0.02L;
 // included, so that a thread that hardly gets the processor still returns.
 constexpr int kMostSubSpans = 1024;
 constexpr Extended kMostClockNanoseconds = 250'000'000.0L;
+// Reads of the process's processors, should they change between asking how
+// many groups there are and reading them.
+constexpr int kSetReads = 3;
 
 // The clock each processor reached in its latest settled reading, kept for
-// the machine: a processor's first reading runs to the bound to learn it,
-// and every settled reading replaces it, one that ran to the bound below it
-// (as when the processor is throttled) too, so that the next reading is
-// short again. Forgotten when another machine becomes current.
+// the machine: a processor's first reading learns it, and every settled
+// reading replaces it, one that ran to the bound below it (as when the
+// processor is throttled) too, so that the next reading is short again.
+// Forgotten when another machine becomes current.
 class ReachedClocks {
  public:
   std::optional<Extended> Of(DWORD processor) {
@@ -109,39 +120,47 @@ ReachedClocks& Reached() {
   return clocks;
 }
 
-// The processor's mask, where a 32-bit mask can name it.
-DWORD_PTR MaskOf(DWORD processor) { return processor < 32 ? DWORD_PTR{1} << processor : 0; }
+// The processor's group and its bit in the group's mask.
+GROUP_AFFINITY AffinityOf(DWORD processor) {
+  GROUP_AFFINITY affinity;
+  affinity.Group = static_cast<WORD>(processor / MAXIMUM_PROC_PER_GROUP);
+  affinity.Mask = KAFFINITY{1} << (processor % MAXIMUM_PROC_PER_GROUP);
+  return affinity;
+}
+
+// The processor the calling thread runs on, numbered across groups.
+DWORD CurrentProcessor() {
+  PROCESSOR_NUMBER processor;
+  GetCurrentProcessorNumberEx(&processor);
+  return DWORD{processor.Group} * MAXIMUM_PROC_PER_GROUP + processor.Number;
+}
 
 // Keeps the calling thread on one processor for its lifetime, the one it
-// runs on or the one asked for, and gives it back the processors it had.
-// Where the processor cannot be named in a mask, or the system refuses, the
-// thread is left as it is: the fastest of several sub-spans still holds.
+// runs on or the one asked for, and gives it back the processors it had,
+// through the processor's group, so that every processor can be named
+// however many the machine has. Where the system refuses, the thread is
+// left as it is: the fastest of several sub-spans still holds.
 class PinnedToCurrentProcessor {
  public:
   explicit PinnedToCurrentProcessor(std::optional<DWORD> wanted = std::nullopt) : thread_(GetCurrentThread()) {
-    if (wanted) {
-      const DWORD_PTR mask = MaskOf(*wanted);
-      if (mask != 0) previous_ = SetThreadAffinityMask(thread_, mask);
-      processor_ = GetCurrentProcessorNumber();
-      return;
-    }
-    processor_ = GetCurrentProcessorNumber();
-    const DWORD_PTR mask = MaskOf(processor_);
-    if (mask != 0) previous_ = SetThreadAffinityMask(thread_, mask);
+    const GROUP_AFFINITY pin = AffinityOf(wanted ? *wanted : CurrentProcessor());
+    pinned_ = SetThreadGroupAffinity(thread_, &pin, &previous_) != 0;
+    processor_ = CurrentProcessor();
   }
   ~PinnedToCurrentProcessor() {
-    if (previous_ != 0) SetThreadAffinityMask(thread_, previous_);
+    if (pinned_) SetThreadGroupAffinity(thread_, &previous_, nullptr);
   }
   PinnedToCurrentProcessor(const PinnedToCurrentProcessor&) = delete;
   PinnedToCurrentProcessor& operator=(const PinnedToCurrentProcessor&) = delete;
 
   DWORD Processor() const { return processor_; }
-  bool Pinned() const { return previous_ != 0; }
+  bool Pinned() const { return pinned_; }
 
  private:
   HANDLE thread_;
-  DWORD processor_;
-  DWORD_PTR previous_ = 0;
+  DWORD processor_ = 0;
+  GROUP_AFFINITY previous_;
+  bool pinned_ = false;
 };
 
 // The calling thread's processor time in nanoseconds; nothing where the
@@ -165,11 +184,14 @@ class SubSpans {
   void Add(Extended nanoseconds) {
     spans_.push_back(nanoseconds);
     spent_ += nanoseconds;
+    if (fastest_ == 0 || nanoseconds * kAgreeingFactor < fastest_) risenAt_ = spent_;
     if (fastest_ == 0 || nanoseconds < fastest_) fastest_ = nanoseconds;
   }
   bool Empty() const { return spans_.empty(); }
   Extended Fastest() const { return fastest_; }
   Extended Spent() const { return spent_; }
+  // Chain time since the fastest last rose by more than the agreeing factor.
+  Extended Standing() const { return spent_ - risenAt_; }
   long Agreeing() const {
     return std::count_if(spans_.begin(), spans_.end(),
                          [this](Extended span) { return span <= fastest_ * kAgreeingFactor; });
@@ -192,6 +214,7 @@ class SubSpans {
   std::vector<Extended> spans_;
   Extended spent_ = 0;
   Extended fastest_ = 0;
+  Extended risenAt_ = 0;
 };
 
 TCoreClockReading MeasureOnPinnedThread(const PinnedToCurrentProcessor& pinned) {
@@ -203,6 +226,7 @@ TCoreClockReading MeasureOnPinnedThread(const PinnedToCurrentProcessor& pinned) 
   Extended clockTime = 0;  // of every sub-span, lost time included
   bool disturbed = false;
   bool atReachedClock = false;
+  bool firstStanding = false;  // a first reading whose fastest has stood
   int taken = 0;
   while (taken < kMostSubSpans && clockTime < kMostClockNanoseconds && spans.Spent() < kRisingBoundNanoseconds) {
     const std::optional<Extended> ranBefore = ThreadProcessorNanoseconds(thread);
@@ -224,14 +248,16 @@ TCoreClockReading MeasureOnPinnedThread(const PinnedToCurrentProcessor& pinned) 
     }
     spans.Add(nanoseconds);
     atReachedClock = reached && MegahertzOf(spans.Fastest()) >= *reached * kReachedShare;
-    if (spans.Agreeing() >= kAgreeingSubSpans && atReachedClock && !spans.Rising()) break;
+    firstStanding = !reached && spans.Standing() >= kSteadyNanoseconds;
+    if (spans.Agreeing() >= kAgreeingSubSpans && (atReachedClock || firstStanding) && !spans.Rising()) break;
     if (spans.Spent() >= kBoundNanoseconds && !spans.Rising()) break;
   }
   if (spans.Empty()) return {0, TCoreClockState::NotMeasurableNow, processor};
 
   const Extended megahertz = MegahertzOf(spans.Fastest());
-  const bool settled = (spans.Agreeing() >= kAgreeingSubSpans && atReachedClock && !spans.Rising()) ||
-                       (spans.Spent() >= kBoundNanoseconds && !spans.Rising());
+  const bool settled =
+      (spans.Agreeing() >= kAgreeingSubSpans && (atReachedClock || firstStanding) && !spans.Rising()) ||
+      (spans.Spent() >= kBoundNanoseconds && !spans.Rising());
   if (!settled) {
     if (spans.Rising()) return {megahertz, TCoreClockState::Rising, processor};
     return {0, TCoreClockState::NotMeasurableNow, processor};
@@ -245,18 +271,18 @@ TCoreClockReading MeasureOnPinnedThread(const PinnedToCurrentProcessor& pinned) 
 
 }  // namespace
 
-Extended TBriselSysInfo::MeasureCoreClockMHz() const {
+Extended TBriselSysInfo::MeasureCoreClockMHz() {
   const TCoreClockReading reading = ReadCoreClock();
   const bool measured = reading.State == TCoreClockState::Settled || reading.State == TCoreClockState::Rising;
   return measured ? reading.MHz : 0;
 }
 
-TCoreClockReading TBriselSysInfo::ReadCoreClock() const {
+TCoreClockReading TBriselSysInfo::ReadCoreClock() {
   const PinnedToCurrentProcessor pinned;
   return MeasureOnPinnedThread(pinned);
 }
 
-TCoreClockReading TBriselSysInfo::ReadCoreClockOf(DWORD processor) const {
+TCoreClockReading TBriselSysInfo::ReadCoreClockOf(DWORD processor) {
   const PinnedToCurrentProcessor pinned(processor);
   if (!pinned.Pinned() || pinned.Processor() != processor)
     return {0, TCoreClockState::ProcessorUnavailable, processor};
@@ -264,15 +290,45 @@ TCoreClockReading TBriselSysInfo::ReadCoreClockOf(DWORD processor) const {
 }
 
 std::optional<DWORD> TBriselSysInfo::ProcessorForReadings(std::optional<DWORD> avoid) const {
-  DWORD_PTR processMask = 0;
-  DWORD_PTR systemMask = 0;
-  if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) == 0) return std::nullopt;
-  if (avoid) processMask &= ~MaskOf(*avoid);
-  const DWORD current = GetCurrentProcessorNumber();
-  if ((processMask & MaskOf(current)) != 0) return current;
-  for (DWORD processor = 0; processor < 32; ++processor)
-    if ((processMask & MaskOf(processor)) != 0) return processor;
-  return std::nullopt;
+  std::vector<DWORD> processors = ProcessProcessors();
+  if (avoid) std::erase(processors, *avoid);
+  if (processors.empty()) return std::nullopt;
+  const DWORD current = CurrentProcessor();
+  if (std::find(processors.begin(), processors.end(), current) != processors.end()) return current;
+  return processors.front();
+}
+
+std::vector<DWORD> TBriselSysInfo::ProcessProcessors() {
+  // The process's default set, one mask a group; where it has none, every
+  // active processor of every group, numbered from 0 in each.
+  // Nothing where the system does not tell.
+  std::vector<GROUP_AFFINITY> groups;
+  WORD required = 0;
+  bool told = false;
+  for (int attempt = 0; attempt < kSetReads && !told; ++attempt) {
+    told = GetProcessDefaultCpuSetMasks(GetCurrentProcess(), groups.data(), static_cast<WORD>(groups.size()),
+                                        &required) != 0;
+    if (!told && GetLastError() != ERROR_INSUFFICIENT_BUFFER) return {};
+    groups.resize(required);
+  }
+  if (!told) return {};
+  if (groups.empty()) {
+    const WORD count = GetActiveProcessorGroupCount();
+    for (WORD group = 0; group < count; ++group) {
+      const DWORD active = std::min(GetActiveProcessorCount(group), MAXIMUM_PROC_PER_GROUP);
+      GROUP_AFFINITY affinity;
+      affinity.Group = group;
+      affinity.Mask = active == MAXIMUM_PROC_PER_GROUP ? ~KAFFINITY{0} : (KAFFINITY{1} << active) - 1;
+      groups.push_back(affinity);
+    }
+  }
+  std::vector<DWORD> processors;
+  for (const GROUP_AFFINITY& group : groups)
+    for (DWORD bit = 0; bit < MAXIMUM_PROC_PER_GROUP; ++bit)
+      if ((group.Mask >> bit & 1) != 0) processors.push_back(DWORD{group.Group} * MAXIMUM_PROC_PER_GROUP + bit);
+  std::sort(processors.begin(), processors.end());
+  processors.erase(std::unique(processors.begin(), processors.end()), processors.end());
+  return processors;
 }
 
 Boolean TBriselSysInfo::CounterRunsAtConstantRate() const {

@@ -3,7 +3,6 @@
 #include <map>
 
 #include "platform/host/facts/processor_clocks.h"
-#include "platform/kernel.h"
 #include "platform/processor.h"
 #include "platform/system.h"
 #include "sysinfo/brisel_sys_info.h"
@@ -13,32 +12,20 @@ namespace {
 
 using namespace platform;
 
-// The core clock of every processor the process may run on, each measured
-// with the thread pinned to it and given back its processors afterwards.
-void MeasureEachProcessor(const sysinfo::TBriselSysInfo& component, std::map<unsigned, ProcessorClockFacts>& out) {
-  DWORD_PTR processMask = 0;
-  DWORD_PTR systemMask = 0;
-  if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) == 0) return;
-  const HANDLE thread = GetCurrentThread();
-  for (unsigned cpu = 0; cpu < 32; ++cpu) {
-    const DWORD_PTR mask = DWORD_PTR{1} << cpu;
-    if ((processMask & mask) == 0) continue;
-    const DWORD_PTR previous = SetThreadAffinityMask(thread, mask);
-    if (previous == 0) continue;
-    const sysinfo::Extended megahertz = component.MeasureCoreClockMHz();
-    SetThreadAffinityMask(thread, previous);
-    if (megahertz > 0) out[cpu].coreClockMHz = static_cast<double>(megahertz);
-  }
-}
-
 bool HasAnyFigure(const ProcessorClockFacts& p) {
-  return p.coreClockMHz || p.kernelCurrentKHz || p.kernelMinimumKHz || p.kernelMaximumKHz || p.kernelBaseKHz ||
+  return p.coreClockMHz || p.coreClockUnmeasured || p.kernelCurrentKHz || p.kernelMinimumKHz || p.kernelMaximumKHz || p.kernelBaseKHz ||
          p.governor || p.kernelDriver || p.coreThrottleEvents || p.packageThrottleEvents;
 }
 
 }  // namespace
 
 MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component,
+                                 const platform::host::RenderedFacts& rendered,
+                                 const platform::host::SourceRoot& root) {
+  return CollectMachineFacts(component, MeasureInTurn(ProcessProcessors()), rendered, root);
+}
+
+MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const std::vector<CoreClockReading>& clocks,
                                  const platform::host::RenderedFacts& rendered,
                                  const platform::host::SourceRoot& root) {
   MachineFacts facts;
@@ -50,7 +37,10 @@ MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component,
   }
 
   std::map<unsigned, ProcessorClockFacts> processors;
-  MeasureEachProcessor(component, processors);
+  for (const CoreClockReading& clock : clocks) {
+    processors[clock.cpu].coreClockMHz = clock.megahertz;
+    processors[clock.cpu].coreClockUnmeasured = clock.unmeasured;
+  }
   for (const platform::host::ProcessorClocks& kernel : platform::host::ReadProcessorClocks(root)) {
     ProcessorClockFacts& p = processors[kernel.cpu];
     p.kernelCurrentKHz = kernel.currentKHz.value;

@@ -13,6 +13,7 @@
 #include "platform/host/facts/memory_facts.h"
 #include "platform/host/facts/rendered_facts.h"
 #include "platform/host/facts/source_root.h"
+#include "tools/processor_survey.h"
 
 namespace sysinfo {
 class TBriselSysInfo;
@@ -28,6 +29,8 @@ struct ProcessorClockFacts {
   // The clock this processor's core reaches while it runs the measurement,
   // in MHz, measured with the thread pinned to it.
   std::optional<double> coreClockMHz;
+  // For a processor the process may run on that has no core clock, why.
+  std::optional<std::string> coreClockUnmeasured;
   // The kernel's cpufreq figures, in kHz as the kernel gives them.
   std::optional<std::uint64_t> kernelCurrentKHz;
   std::optional<std::uint64_t> kernelMinimumKHz;
@@ -54,11 +57,16 @@ struct MachineFacts {
 };
 
 // Gathers the facts of the machine the component took its snapshot on, with
-// what its host services rendered for it; measuring the core clock of every
-// processor the process may run on takes a few milliseconds each. The
-// kernel's clock figures are read below `root` (a recorded tree, or this
+// what its host services rendered for it, measuring the core clock of every
+// processor the process may run on in turn, under half a millisecond each.
+// The kernel's clock figures are read below `root` (a recorded tree, or this
 // machine).
 MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component,
+                                 const platform::host::RenderedFacts& rendered,
+                                 const platform::host::SourceRoot& root = platform::host::SourceRoot());
+// The same with core clocks measured already, as by a ProcessorSurvey while
+// the component calibrated.
+MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const std::vector<CoreClockReading>& clocks,
                                  const platform::host::RenderedFacts& rendered,
                                  const platform::host::SourceRoot& root = platform::host::SourceRoot());
 

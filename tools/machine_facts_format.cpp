@@ -69,6 +69,7 @@ FactList ProcessorFacts(const ProcessorClockFacts& p, Privacy privacy, std::span
   FactList list(privacy, secrets);
   const std::string prefix = "cpu" + std::to_string(p.cpu);
   list.Megahertz(prefix + "CoreClockMHz", "coreClockMHz", p.coreClockMHz);
+  list.Text(prefix + "CoreClockUnmeasured", "coreClockUnmeasured", p.coreClockUnmeasured);
   list.Number(prefix + "KernelCurrentKHz", "kernelCurrentKHz", p.kernelCurrentKHz);
   list.Number(prefix + "KernelMinimumKHz", "kernelMinimumKHz", p.kernelMinimumKHz);
   list.Number(prefix + "KernelMaximumKHz", "kernelMaximumKHz", p.kernelMaximumKHz);

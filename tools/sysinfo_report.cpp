@@ -13,6 +13,7 @@
 #include "tools/machine_facts.h"
 #include "tools/machine_facts_format.h"
 #include "tools/openmetrics.h"
+#include "tools/processor_survey.h"
 #include "tools/report_format.h"
 #include "tools/report_output.h"
 #include "tools/sources_report.h"
@@ -115,23 +116,33 @@ int main(int argc, char** argv) {
   if (options.help) return Print(kUsage);
   if (options.version) return Print(std::string(kProgram) + " " + VELMAR_VERSION + "\n");
 
+  // The core clocks of the other processors are measured while the
+  // component's construction busy-waits its one-second calibration on this
+  // one; this one's last.
+  report::ProcessorSurvey survey;
   const sysinfo::TBriselSysInfo component(nullptr);
+  const std::vector<report::CoreClockReading> clocks = survey.Finish();
   const report::Privacy privacy =
       options.hideIdentifying ? report::Privacy::kHideIdentifying : report::Privacy::kShowAll;
   std::string text;
   if (options.sources) {
     const platform::host::RenderedFacts rendered = platform::host::HostRenderedFacts();
     const auto sources = report::ExplainSources(component, rendered, privacy);
-    const auto failures = report::HostFailures(rendered);
+    auto failures = report::HostFailures(rendered);
+    for (const report::CoreClockReading& clock : clocks)
+      if (clock.unmeasured) failures.push_back("cpu" + std::to_string(clock.cpu) + " core clock: " + *clock.unmeasured);
     text = options.json ? report::JsonSources(sources, failures) : report::PlainSources(sources, failures);
   } else if (options.openMetrics) {
-    text = report::OpenMetricsReport(component, report::CollectMachineFacts(component, platform::host::HostRenderedFacts()), privacy);
+    text = report::OpenMetricsReport(
+        component, report::CollectMachineFacts(component, clocks, platform::host::HostRenderedFacts()), privacy);
   } else {
     std::vector<std::string> secrets;
     const auto properties = report::ReadProperties(component, privacy, &secrets);
     const std::string published = options.json ? report::JsonReport(properties) : report::PlainReport(properties);
     // The facts beyond the published properties, apart from them.
-    text = report::WithFacts(published, options.json, report::CollectMachineFacts(component, platform::host::HostRenderedFacts()), privacy, secrets);
+    text = report::WithFacts(published, options.json,
+                             report::CollectMachineFacts(component, clocks, platform::host::HostRenderedFacts()),
+                             privacy, secrets);
   }
   if (options.output == nullptr) return Print(text);
   std::string error;

@@ -11,6 +11,7 @@ constexpr long double kStepNanoseconds = 10.0L;
 }  // namespace
 
 CpuidResult FakeProcessor::CPUID(DWORD leaf) {
+  const auto lock = clock_.Hold();
   ++cpuidCount;
   CpuidResult r;
   if (leaf == 0) r.eax = 1;  // highest standard leaf
@@ -21,10 +22,11 @@ CpuidResult FakeProcessor::CPUID(DWORD leaf) {
 }
 
 std::uint64_t FakeProcessor::RDTSC() {
+  const auto lock = clock_.Hold();
   ++rdtscCount;
   if (!hasTimeStampCounter) return 0;  // as the host answers without a counter
   if (stampSource) return stampSource();
-  const long double elapsed = static_cast<long double>(clock_.nowNanoseconds) / 1e9L;
+  const long double elapsed = static_cast<long double>(clock_.Caller().nowNanoseconds) / 1e9L;
   return stampAtStart + static_cast<std::uint64_t>(std::llroundl(elapsed * stampsPerSecond));
 }
 
@@ -43,17 +45,19 @@ long double FakeProcessor::SourcedChain(DWORD additions) {
     nanoseconds = std::nextafter(nanoseconds, cycles / nanoseconds > sourcedMHz_ ? HUGE_VALL : 0.0L);
   }
   // The virtual clock stands still, but the thread ran the chain.
-  clock_.threadNanoseconds += std::llroundl(nanoseconds);
+  clock_.Caller().threadNanoseconds += std::llroundl(nanoseconds);
   return nanoseconds;
 }
 
 long double FakeProcessor::TimeAdditionChain(DWORD additions) {
+  const auto lock = clock_.Hold();
   if (coreClockSource) return SourcedChain(additions);
   const int chain = static_cast<int>(chainProcessors.size());
   if (migration) {
     if (const auto target = migration(chain)) clock_.Migrate(*target);
   }
-  const DWORD processor = clock_.currentProcessor;
+  const FakeKernel::ThreadState caller = clock_.Caller();
+  const DWORD processor = caller.currentProcessor;
   chainProcessors.push_back(processor);
 
   long double elapsed = 0;
@@ -63,7 +67,7 @@ long double FakeProcessor::TimeAdditionChain(DWORD additions) {
   } else {
     // Follows the clock in short steps: cycles per nanosecond are MHz / 1,000.
     long double remaining = additions;
-    const auto start = static_cast<long double>(clock_.nowNanoseconds);
+    const auto start = static_cast<long double>(caller.nowNanoseconds);
     while (remaining > 0) {
       const long double megahertz = coreClock(processor, std::llroundl(start + elapsed));
       if (!(megahertz > 0)) return 0;
@@ -79,9 +83,9 @@ long double FakeProcessor::TimeAdditionChain(DWORD additions) {
   }
   // The thread runs the chain's cycles; time lost to preemption passes on
   // the clock without it.
-  clock_.threadNanoseconds += std::llroundl(elapsed);
+  caller.threadNanoseconds += std::llroundl(elapsed);
   if (preemption) elapsed += static_cast<long double>(preemption(chain));
-  clock_.nowNanoseconds += std::llroundl(elapsed);
+  caller.nowNanoseconds += std::llroundl(elapsed);
   return elapsed;
 }
 

@@ -61,6 +61,25 @@ wait_for() {
   done
 }
 
+# The processors this script may run on, one a line, from the affinity it
+# was given: taskset and containers hand out sets that need not hold
+# processor 0.
+allowed_processors() {
+  local list range
+  list=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+  for range in ${list//,/ }; do seq "${range%-*}" "${range#*-}"; done
+}
+
+# core_clocks_missing FILE: the processors this script may run on that have
+# no core clock in the metrics FILE, on one line.
+core_clocks_missing() {
+  local cpu missing=""
+  for cpu in $(allowed_processors); do
+    grep -q "^velmar_cpu_core_clock_hertz{cpu=\"$cpu\"} [0-9]" "$1" || missing="$missing $cpu"
+  done
+  echo "${missing# }"
+}
+
 require_tools() {
   local tool
   for tool in "$@"; do

@@ -76,8 +76,9 @@ file=$work/textfile/velmar.prom
 if [ -f "$file" ] && [ ! -L "$file" ]; then
   [ "$(stat -c '%U:%G %a' "$file")" = "root:root 644" ] && pass "velmar.prom is root's, mode 0644" ||
     fail "velmar.prom is $(stat -c '%U:%G %a' "$file")"
-  grep -q '^velmar_cpu_core_clock_hertz{cpu="0"} [0-9]' "$file" && pass "the file holds the core clocks" ||
-    fail "the file holds no core clock"
+  missing=$(core_clocks_missing "$file")
+  [ -z "$missing" ] && pass "the file holds the core clock of every processor" ||
+    fail "the file holds no core clock of processors $missing"
   [ "$(tail -c 1 "$file" | od -An -c | tr -d ' ')" = '\n' ] || fail "the file does not end with a whole line"
 else
   fail "no regular file velmar.prom in the exporter's folder"

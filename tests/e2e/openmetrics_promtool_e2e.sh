@@ -40,8 +40,8 @@ for file in "$work"/hostile.prom "$work"/hostile-private.prom "$work"/no-facts.p
   "$work"/machine-private.prom; do
   check "$file"
 done
-grep -q '^velmar_cpu_core_clock_hertz{cpu="0"} [0-9]' "$work/machine.prom" ||
-  fail "this machine's output has no core clock of processor 0"
+missing=$(core_clocks_missing "$work/machine.prom")
+[ -z "$missing" ] || fail "this machine's output has no core clock of processors $missing"
 grep -q '^velmar_machine_info{hostname="<private>",' "$work/machine-private.prom" ||
   fail "the private output shows the host name"
 

@@ -4,17 +4,23 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/kernel.h"
+#include "tests/host/allowed_processors.h"
 #include "tests/host/multiplication_chain.h"
 #include "tests/host/shell.h"
 
 namespace {
 
+using velmar::testing::AllowedProcessors;
 using velmar::testing::MultiplicationChainMHzOn;
 
 std::optional<double> Figure(const std::map<std::string, std::string>& lines, const std::string& name) {
@@ -23,12 +29,30 @@ std::optional<double> Figure(const std::map<std::string, std::string>& lines, co
   return std::stod(found->second);
 }
 
-// Processors the report measured.
+// Processors the report measured, whatever their numbers.
 std::map<unsigned, double> CoreClocks(const std::map<std::string, std::string>& lines) {
   std::map<unsigned, double> clocks;
-  for (unsigned cpu = 0; cpu < 32; ++cpu)
-    if (const auto mhz = Figure(lines, "cpu" + std::to_string(cpu) + "CoreClockMHz")) clocks[cpu] = *mhz;
+  for (const auto& [name, value] : lines) {
+    unsigned cpu = 0;
+    char rest[16] = {};
+    if (std::sscanf(name.c_str(), "cpu%u%15s", &cpu, rest) == 2 && std::string(rest) == "CoreClockMHz")
+      clocks[cpu] = std::stod(value);
+  }
   return clocks;
+}
+
+// Every processor the report may run on has a core clock, and no other:
+// under taskset -c 4-7 those four, under taskset -c 3 the one.
+TEST(CoreClockHost, TheReportMeasuresExactlyTheProcessorsItMayRunOn) {
+  const auto lines = velmar::testing::ReportLines(velmar::testing::Shell(VELMAR_REPORT_TOOL));
+  std::vector<unsigned> measured;
+  for (const auto& [cpu, megahertz] : CoreClocks(lines)) {
+    measured.push_back(cpu);
+    EXPECT_GT(megahertz, 0) << cpu;
+  }
+  EXPECT_EQ(measured, AllowedProcessors());
+  for (const auto& [name, value] : lines)
+    EXPECT_EQ(name.find("CoreClockUnmeasured"), std::string::npos) << name << ": " << value;
 }
 
 TEST(CoreClockHost, EachProcessorsCoreClockAgreesWithAMultiplicationChainAndIsNotTheCounterRate) {
@@ -115,6 +139,69 @@ TEST(CoreClockHost, PinningRunsTheThreadThereAndGivesItsProcessorsBack) {
     EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), ~processMask), 0u);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   }
+}
+
+// The group calls name every processor the process may run on, whatever its
+// number: the process's default set is the thread's processors, a pin to
+// each runs the thread there, and giving back what a pin returned leaves
+// the thread's processors exactly as they were.
+TEST(CoreClockHost, GroupPinsReachEveryProcessorOfTheProcessAndGiveItsProcessorsBack) {
+  const std::vector<unsigned> allowed = AllowedProcessors();
+  ASSERT_FALSE(allowed.empty());
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+
+  WORD required = 0;
+  EXPECT_EQ(GetProcessDefaultCpuSetMasks(GetCurrentProcess(), nullptr, 0, &required), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  std::vector<GROUP_AFFINITY> masks(required);
+  ASSERT_NE(GetProcessDefaultCpuSetMasks(GetCurrentProcess(), masks.data(), required, &required), 0);
+  std::vector<unsigned> named;
+  for (const GROUP_AFFINITY& group : masks)
+    for (unsigned bit = 0; bit < MAXIMUM_PROC_PER_GROUP; ++bit)
+      if ((group.Mask >> bit & 1) != 0) named.push_back(group.Group * MAXIMUM_PROC_PER_GROUP + bit);
+  EXPECT_EQ(named, allowed);
+
+  for (const unsigned cpu : allowed) {
+    GROUP_AFFINITY pin;
+    pin.Group = static_cast<WORD>(cpu / MAXIMUM_PROC_PER_GROUP);
+    pin.Mask = KAFFINITY{1} << (cpu % MAXIMUM_PROC_PER_GROUP);
+    GROUP_AFFINITY previous;
+    ASSERT_NE(SetThreadGroupAffinity(GetCurrentThread(), &pin, &previous), 0) << cpu;
+    PROCESSOR_NUMBER running;
+    GetCurrentProcessorNumberEx(&running);
+    EXPECT_EQ(running.Group * MAXIMUM_PROC_PER_GROUP + running.Number, cpu);
+    EXPECT_EQ(static_cast<unsigned>(sched_getcpu()), cpu);
+    GROUP_AFFINITY now;
+    ASSERT_NE(GetThreadGroupAffinity(GetCurrentThread(), &now), 0);
+    EXPECT_EQ(now.Group, pin.Group);
+    EXPECT_EQ(now.Mask, pin.Mask);
+    ASSERT_NE(SetThreadGroupAffinity(GetCurrentThread(), &previous, nullptr), 0) << cpu;
+    cpu_set_t after;
+    ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+    EXPECT_TRUE(CPU_EQUAL(&before, &after)) << "after processor " << cpu;
+  }
+
+  // No processor, and a processor the process may not use, fail.
+  GROUP_AFFINITY none;
+  EXPECT_EQ(SetThreadGroupAffinity(GetCurrentThread(), &none, nullptr), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  const long configured = sysconf(_SC_NPROCESSORS_CONF);
+  for (unsigned cpu = 0; cpu < static_cast<unsigned>(configured) && cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &before)) continue;
+    GROUP_AFFINITY outside;
+    outside.Group = static_cast<WORD>(cpu / MAXIMUM_PROC_PER_GROUP);
+    outside.Mask = KAFFINITY{1} << (cpu % MAXIMUM_PROC_PER_GROUP);
+    EXPECT_EQ(SetThreadGroupAffinity(GetCurrentThread(), &outside, nullptr), 0) << cpu;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    break;
+  }
+
+  EXPECT_EQ(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS), static_cast<DWORD>(sysconf(_SC_NPROCESSORS_ONLN)));
+  EXPECT_GE(GetActiveProcessorGroupCount(), 1);
+  DWORD inGroups = 0;
+  for (WORD group = 0; group < GetActiveProcessorGroupCount(); ++group) inGroups += GetActiveProcessorCount(group);
+  EXPECT_EQ(inGroups, GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
 }
 
 }  // namespace

@@ -49,10 +49,11 @@ class CoreClockTest : public ::testing::Test {
 
 TEST_F(CoreClockTest, FirstReadingLearnsTheClockAndLaterOnesAtSpeedTakeThreeShortSubSpans) {
   machine.processor.coreClockMHz = 3'100.0L;
-  // The processor's first reading runs to the bound of 2 ms of chains.
+  // The processor's first reading, at speed, ends once its fastest has
+  // stood for 350 µs of chains: under half a millisecond.
   EXPECT_NEAR(static_cast<double>(Measure()), 3'100.0, 1e-6);
-  EXPECT_GE(nanoseconds, 2'000'000);
-  EXPECT_LT(nanoseconds, 2'100'000);
+  EXPECT_GE(nanoseconds, 350'000);
+  EXPECT_LE(nanoseconds, 500'000);
   // Three sub-spans of 65,536 cycles: about 63 µs in all.
   EXPECT_NEAR(static_cast<double>(Measure()), 3'100.0, 1e-6);
   EXPECT_EQ(chains, 3u);
@@ -100,6 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Woken from 800 MHz, the clock climbs to 3,000 MHz over 400 µs: the
         // measurement follows it up and stops soon after it levels.
         ScriptedCore{"RampingFromIdle", [](std::int64_t since) { return Ramp(since, 800, 3'000, 400'000); }, 3'000, 1, 16},
+        // Climbs in two steps of 250 µs each: every rise starts the first
+        // reading's wait for a standing fastest afresh.
+        ScriptedCore{"ClimbingInTwoSteps",
+                     [](std::int64_t since) { return since < 250'000 ? 800.0L : since < 500'000 ? 2'000.0L : 3'000.0L; },
+                     3'000, 1e-6, 20},
         // Stays at its idle clock for 300 µs, then jumps: the measurement
         // waits for it, as the fastest is below what the processor reached.
         ScriptedCore{"SteppingUpAfterAPause", [](std::int64_t since) { return since < 300'000 ? 800.0L : 2'900.0L; }, 2'900,
@@ -139,7 +145,7 @@ TEST_F(CoreClockTest, EachProcessorKeepsTheClockItReached) {
   EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
   machine.kernel.currentProcessor = 1;
   EXPECT_NEAR(static_cast<double>(Measure()), 2'000.0, 1e-6);
-  EXPECT_GE(nanoseconds, 2'000'000) << "processor 1's first reading";
+  EXPECT_GE(nanoseconds, 350'000) << "processor 1's first reading";
   machine.kernel.currentProcessor = 0;
   EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
   EXPECT_EQ(chains, 3u);
@@ -153,7 +159,7 @@ TEST_F(CoreClockTest, AnotherMachineLearnsItsOwnClock) {
     other.processor.coreClockMHz = 3'000.0L;
     const std::int64_t before = other.kernel.nowNanoseconds;
     EXPECT_NEAR(static_cast<double>(component.MeasureCoreClockMHz()), 3'000.0, 1e-6);
-    EXPECT_GE(other.kernel.nowNanoseconds - before, 2'000'000);
+    EXPECT_GE(other.kernel.nowNanoseconds - before, 350'000) << "a first reading";
   }
 }
 
@@ -263,12 +269,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CoreClockTest, LostTimeDoesNotUseUpTheBound) {
   // A first reading that loses 4 ms in its first sub-span still times its
-  // full 2 ms of chains: of the virtual time it took, at most 4 ms are lost.
+  // full 350 µs of chains with the fastest standing.
   machine.processor.coreClockMHz = 3'000.0L;
-  const int first = static_cast<int>(machine.processor.chainProcessors.size());
-  machine.processor.preemption = [first](int chain) { return chain == first ? 4'000'000 : 0; };
-  const std::int64_t ranBefore = machine.kernel.threadNanoseconds;
+  int first = static_cast<int>(machine.processor.chainProcessors.size());
+  machine.processor.preemption = [&first](int chain) { return chain == first ? 4'000'000 : 0; };
+  std::int64_t ranBefore = machine.kernel.threadNanoseconds;
   EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+  EXPECT_GE(machine.kernel.threadNanoseconds - ranBefore, 350'000);
+  EXPECT_GE(nanoseconds, 4'350'000);
+  // A reading below the clock reached runs to its bound: losing 4 ms in its
+  // first sub-span, it still times its full 2 ms of chains.
+  machine.processor.coreClockMHz = 1'200.0L;
+  first = static_cast<int>(machine.processor.chainProcessors.size());
+  ranBefore = machine.kernel.threadNanoseconds;
+  EXPECT_NEAR(static_cast<double>(Measure()), 1'200.0, 1e-6);
   EXPECT_GE(machine.kernel.threadNanoseconds - ranBefore, 2'000'000);
   EXPECT_GE(nanoseconds, 6'000'000);
 }
@@ -299,7 +313,8 @@ TEST_F(CoreClockTest, WithoutTheThreadsTimesEverySubSpanCounts) {
   const int first = static_cast<int>(machine.processor.chainProcessors.size());
   machine.processor.preemption = [first](int chain) { return chain == first + 1 ? 50'000 : 0; };
   EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
-  EXPECT_GE(nanoseconds, 2'000'000);
+  // The first reading's 350 µs of standing chains, the slowed one among them.
+  EXPECT_GE(nanoseconds, 350'000);
 }
 
 // A core woken from 800 MHz that climbs to 3,000 MHz over `over`
@@ -373,11 +388,17 @@ TEST_F(CoreClockTest, ReadsTheProcessorAskedForOrSaysItIsNotAvailable) {
   const sysinfo::TCoreClockReading gone = component.ReadCoreClockOf(3);
   EXPECT_EQ(gone.State, sysinfo::TCoreClockState::ProcessorUnavailable);
   EXPECT_EQ(gone.Processor, 3u);
+  // Processor 100, in the second group of 64, is read there too.
+  machine.kernel.processAffinityMask = platform::fake::ProcessorSet::Range(0, 127);
+  const sysinfo::TCoreClockReading far = component.ReadCoreClockOf(100);
+  EXPECT_EQ(far.State, sysinfo::TCoreClockState::Settled);
+  EXPECT_NEAR(static_cast<double>(far.MHz), 100'000.0, 1e-6);
+  EXPECT_EQ(far.Processor, 100u);
 }
 
 struct ProcessorChoice {
   DWORD current;
-  platform::DWORD_PTR processMask;
+  platform::fake::ProcessorSet processMask;
   std::optional<DWORD> avoid;
   std::optional<DWORD> expected;
 };
@@ -388,6 +409,11 @@ TEST_F(CoreClockTest, ProcessorForReadingsIsTheCurrentOneElseTheLowestOfTheProce
       {5, 0b1100, std::nullopt, 2u},  // the thread runs where the process may not: the lowest it may
       {2, 0b1100, 2u, 3u},            // the current one taken away
       {3, 0b1000, 3u, std::nullopt},  // none left
+      // Past the first 32 processors and in later groups alike.
+      {40, platform::fake::ProcessorSet::Range(32, 63), std::nullopt, 40u},
+      {40, platform::fake::ProcessorSet::Range(32, 63), 40u, 32u},
+      {200, platform::fake::ProcessorSet::Range(128, 255), std::nullopt, 200u},
+      {5, platform::fake::ProcessorSet::Range(70, 71), std::nullopt, 70u},
   };
   for (const ProcessorChoice& c : cases) {
     machine.kernel.currentProcessor = c.current;
@@ -411,8 +437,35 @@ TEST_F(CoreClockTest, ThreadStaysPinnedToTheCallingProcessor) {
     EXPECT_EQ(machine.processor.chainProcessors[i], 2u);
   // Pinned to processor 2, then given back all four.
   EXPECT_EQ(machine.kernel.calls,
-            (std::vector<std::string>{"SetThreadAffinityMask(4)", "SetThreadAffinityMask(15)"}));
+            (std::vector<std::string>{"SetThreadGroupAffinity(0:4)", "SetThreadGroupAffinity(0:15)"}));
   EXPECT_EQ(machine.kernel.threadAffinityMask, 0b1111u);
+}
+
+// Past the first 32 processors and in later groups alike: the thread is
+// pinned in its own group and given back its group's processors.
+TEST_F(CoreClockTest, ThreadIsPinnedWhateverItsProcessorsNumber) {
+  machine.kernel.systemAffinityMask = platform::fake::ProcessorSet::Range(0, 255);
+  machine.kernel.processAffinityMask = machine.kernel.systemAffinityMask;
+  for (const DWORD processor : {33u, 63u, 64u, 200u, 255u}) {
+    SCOPED_TRACE(processor);
+    const DWORD group = processor / 64;
+    const auto groupSet = platform::fake::ProcessorSet::Range(group * 64, group * 64 + 63);
+    machine.kernel.threadAffinityMask = groupSet;
+    machine.kernel.currentProcessor = processor;
+    machine.processor.coreClock = [processor](DWORD p, std::int64_t) { return p == processor ? 3'000.0L : 1'000.0L; };
+    // The scheduler tries to move the thread to the next processor of its
+    // group before every chain.
+    machine.processor.migration = [group, processor](int) {
+      return std::optional<DWORD>(group * 64 + (processor + 1) % 64);
+    };
+    machine.kernel.calls.clear();
+    EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6);
+    const std::string number = std::to_string(group) + ":";
+    EXPECT_EQ(machine.kernel.calls,
+              (std::vector<std::string>{"SetThreadGroupAffinity(" + number + std::to_string(1ull << (processor % 64)) + ")",
+                                        "SetThreadGroupAffinity(" + number + std::to_string(~0ull) + ")"}));
+    EXPECT_EQ(machine.kernel.threadAffinityMask, groupSet);
+  }
 }
 
 TEST_F(CoreClockTest, UnpinnableThreadIsStillMeasuredByItsFastestSubSpan) {

@@ -88,7 +88,8 @@ TEST_F(MachineFactsTest, WhatTheMachineHasNoSourceForIsAbsent) {
   machine.processor.coreClockMHz = 0;
   machine.processor.coreClock = nullptr;  // no chain either
   rendered.memory.reset();  // the memory status was never asked
-  machine.kernel.processAffinityMask = 0;  // nothing to pin to
+  machine.kernel.processAffinityMask = 0;  // no processor to pin to at all
+  machine.kernel.systemAffinityMask = 0;
   const MachineFacts facts = Collect("cpufreq/missing");
   EXPECT_FALSE(facts.counterRateHz.has_value());
   EXPECT_FALSE(facts.counterConstantRate.has_value());

@@ -1,11 +1,8 @@
 #include "platform/host/facts/processor_identity.h"
 
-#include <sched.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <memory>
 
+#include "platform/host/facts/processor_sets.h"
 #include "platform/system.h"
 
 namespace platform::host {
@@ -52,25 +49,10 @@ ProcessorSet ProcessorSetOf(const std::vector<unsigned>& allowed) {
 }
 
 std::vector<unsigned> AllowedProcessors() {
-  // The set grows until the kernel's mask fits it, as on machines with more
-  // processors than a cpu_set_t holds.
-  for (int capacity = CPU_SETSIZE; capacity <= (1 << 20); capacity *= 2) {
-    const auto free = [](cpu_set_t* s) { CPU_FREE(s); };
-    const std::unique_ptr<cpu_set_t, decltype(free)> set(CPU_ALLOC(capacity), free);
-    if (!set) return {};
-    const std::size_t bytes = CPU_ALLOC_SIZE(capacity);
-    CPU_ZERO_S(bytes, set.get());
-    if (sched_getaffinity(0, bytes, set.get()) != 0) {
-      if (errno == EINVAL) continue;
-      return {};
-    }
-    std::vector<unsigned> processors;
-    for (int n = 0; n < capacity; ++n) {
-      if (CPU_ISSET_S(n, bytes, set.get())) processors.push_back(static_cast<unsigned>(n));
-    }
-    return processors;
-  }
-  return {};
+  // A thread pinned to measure one processor still tells the process's.
+  if (const auto& before = SetBeforePinning()) return before->Members();
+  const auto now = ThreadProcessorSet();
+  return now ? now->Members() : std::vector<unsigned>{};
 }
 
 }  // namespace platform::host

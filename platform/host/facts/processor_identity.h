@@ -46,7 +46,8 @@ struct ProcessorSet {
 ProcessorSet ProcessorSetOf(const std::vector<unsigned>& allowed);
 
 // The processors the calling thread may run on, as sched_getaffinity
-// reports them; empty when it cannot tell.
+// reports them, those it had before the host side pinned it where it is
+// pinned; empty when it cannot tell.
 std::vector<unsigned> AllowedProcessors();
 
 }  // namespace platform::host

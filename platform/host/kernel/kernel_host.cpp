@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/host/host_services.h"
+#include "platform/host/kernel/affinity_host.h"
 #include "platform/host/kernel/last_error.h"
 #include "platform/host/kernel/priority_model.h"
 #include "platform/host/kernel/thread_times.h"
@@ -194,54 +195,32 @@ class HostKernelServices final : public KernelServices {
     return 1;
   }
 
-  DWORD GetCurrentProcessorNumber() override {
-    const int processor = sched_getcpu();
-    return processor > 0 ? static_cast<DWORD>(processor) : 0;
-  }
-
+  DWORD GetCurrentProcessorNumber() override { return host::CurrentProcessorNumber(); }
   DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask) override {
     if (thread != kCurrentThread) return FailWith(ERROR_INVALID_HANDLE);
-    cpu_set_t current;
-    if (sched_getaffinity(0, sizeof current, &current) != 0) return FailWith(ERROR_INVALID_PARAMETER);
-    AffinityBook& book = Affinity();
-    const cpu_set_t process = book.original ? *book.original : current;
-    cpu_set_t wanted;
-    CPU_ZERO(&wanted);
-    for (unsigned cpu = 0; cpu < 32; ++cpu) {
-      if ((mask & (DWORD_PTR{1} << cpu)) == 0) continue;
-      if (!CPU_ISSET(cpu, &process)) return FailWith(ERROR_INVALID_PARAMETER);
-      CPU_SET(cpu, &wanted);
-    }
-    if (mask == 0) return FailWith(ERROR_INVALID_PARAMETER);
-    const DWORD_PTR previous = LowMaskOf(current);
-    // The mask a 32-bit program sees leaves out processors 32 and up, so the
-    // thread's whole set is kept the first time, and setting the mask of
-    // that set again puts all of it back.
-    // The set is kept for good, so that pins inside pins give back the same
-    // whole set; only where the process's first 32 processors are just the
-    // one pinned to does pinning to it give the whole set (the fastest of a
-    // measurement's sub-spans still holds there).
-    if (book.original && mask == LowMaskOf(*book.original)) {
-      if (sched_setaffinity(0, sizeof *book.original, &*book.original) != 0) return FailWith(ERROR_INVALID_PARAMETER);
-    } else {
-      if (sched_setaffinity(0, sizeof wanted, &wanted) != 0) return FailWith(ERROR_INVALID_PARAMETER);
-      if (!book.original) book.original = current;
-    }
-    return previous;
+    return host::SetCallingThreadAffinityMask(mask);
   }
-
   BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask) override {
     if (process != kCurrentProcess || processMask == nullptr || systemMask == nullptr)
       return FailWith(ERROR_INVALID_PARAMETER);
-    cpu_set_t current;
-    if (sched_getaffinity(0, sizeof current, &current) != 0) return FailWith(ERROR_INVALID_PARAMETER);
-    // Linux keeps the processors per thread: the process's are those this
-    // thread had before this layer pinned it.
-    const AffinityBook& book = Affinity();
-    *processMask = LowMaskOf(book.original ? *book.original : current);
-    const long configured = sysconf(_SC_NPROCESSORS_CONF);
-    *systemMask = configured >= 32 ? ~DWORD_PTR{0} : (DWORD_PTR{1} << std::max(configured, 1L)) - 1;
-    return 1;
+    return host::ProcessAffinityMask(processMask, systemMask);
+  }
+  void GetCurrentProcessorNumberEx(PROCESSOR_NUMBER* processor) override { host::CurrentProcessorNumberEx(processor); }
+  BOOL SetThreadGroupAffinity(HANDLE thread, const GROUP_AFFINITY* affinity, GROUP_AFFINITY* previous) override {
+    if (thread != kCurrentThread) return FailWith(ERROR_INVALID_HANDLE);
+    if (affinity == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
+    return host::SetCallingThreadGroupAffinity(*affinity, previous);
+  }
+  BOOL GetThreadGroupAffinity(HANDLE thread, GROUP_AFFINITY* affinity) override {
+    if (thread != kCurrentThread) return FailWith(ERROR_INVALID_HANDLE);
+    if (affinity == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
+    return host::CallingThreadGroupAffinity(affinity);
+  }
+  DWORD GetActiveProcessorCount(WORD group) override { return host::ActiveProcessorCount(group); }
+  WORD GetActiveProcessorGroupCount() override { return host::ActiveProcessorGroupCount(); }
+  BOOL GetProcessDefaultCpuSetMasks(HANDLE process, GROUP_AFFINITY* masks, WORD count, WORD* required) override {
+    if (process != kCurrentProcess || required == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
+    return host::ProcessDefaultCpuSetMasks(masks, count, required);
   }
 
   BOOL GetThreadTimes(HANDLE thread, FILETIME* creationTime, FILETIME* exitTime, FILETIME* kernelTime,
@@ -317,25 +296,6 @@ class HostKernelServices final : public KernelServices {
     // asks for a real-time policy.
     bool realTimeRequested = false;
   };
-
-  // The processors the thread had before SetThreadAffinityMask first changed
-  // them.
-  struct AffinityBook {
-    std::optional<cpu_set_t> original;
-  };
-
-  static AffinityBook& Affinity() {
-    thread_local AffinityBook book;
-    return book;
-  }
-
-  // The low 32 processors of a set, as a mask.
-  static DWORD_PTR LowMaskOf(const cpu_set_t& set) {
-    DWORD_PTR mask = 0;
-    for (unsigned cpu = 0; cpu < 32; ++cpu)
-      if (CPU_ISSET(cpu, &set)) mask |= DWORD_PTR{1} << cpu;
-    return mask;
-  }
 
   static PriorityBook& Book() {
     thread_local PriorityBook book;
