@@ -13,8 +13,8 @@
 //
 // A core that was idle a moment before may still run at its power-saving
 // clock when the first chain wakes it. The measurement therefore goes on
-// while the fastest stays below the clock the processor reached in an
-// earlier reading, up to 2 ms of chains, and past that while the sub-spans
+// while the fastest stays below the clocks the processor reached in earlier
+// readings, up to 2 ms of chains, and past that while the sub-spans
 // still get faster, up to 8 ms: a core whose clock climbs for 5 ms is read
 // at the clock it climbs to. One still climbing at 8 ms is reported as
 // rising, never as a slow core. A core already at speed is done after three
@@ -48,12 +48,19 @@ constexpr Extended kAgreeingFactor = 1.005L;
 // fastest itself among them): on a core at speed, the first three.
 constexpr int kAgreeingSubSpans = 3;
 // A fastest figure below this share of the clock the processor reached in
-// an earlier reading is taken for a core still waking, and the measurement
+// earlier readings is taken for a core still waking, and the measurement
 // goes on to its bound. Processors raise their clock in steps: one woken
 // from idle may run a few hundred microseconds at an intermediate clock
 // before it reaches its full one, and only the clock it reached before tells
 // that intermediate clock from the full one.
 constexpr Extended kReachedShare = 0.98L;
+// The clock a core reaches wanders with the load of the whole machine, a few
+// percent from one reading to the next; a reading at a clock the processor
+// settled at a moment before is no intermediate clock. So the clock compared
+// with is the lowest the processor settled at since its clock last rose by
+// more than this share: a reading above that lowest by more starts afresh
+// from itself, as a core back at speed after a throttled spell does.
+constexpr Extended kWanderingShare = 0.95L;
 // Chain time of undisturbed sub-spans after which a reading that no longer
 // rises ends: hardware that controls its own clock raises an idle core's
 // within about a millisecond.
@@ -83,10 +90,11 @@ constexpr Extended kMostClockNanoseconds = 250'000'000.0L;
 // many groups there are and reading them.
 constexpr int kSetReads = 3;
 
-// The clock each processor reached in its latest settled reading, kept for
-// the machine: a processor's first reading learns it, and every settled
-// reading replaces it, one that ran to the bound below it (as when the
-// processor is throttled) too, so that the next reading is short again.
+// The clock each processor reached in its settled readings, kept for the
+// machine: a processor's first reading learns it, and every settled reading
+// below it lowers it, one that ran to the bound (as when the processor is
+// throttled) too, so that the next reading is short again; one above it by
+// more than the wandering share replaces it.
 // Forgotten when another machine becomes current.
 class ReachedClocks {
  public:
@@ -100,7 +108,11 @@ class ReachedClocks {
   void Set(DWORD processor, Extended megahertz) {
     const std::lock_guard<std::mutex> lock(mutex_);
     Refresh();
-    reached_[processor] = megahertz;
+    const auto found = reached_.find(processor);
+    if (found == reached_.end() || megahertz * kWanderingShare > found->second)
+      reached_[processor] = megahertz;
+    else
+      found->second = std::min(found->second, megahertz);
   }
 
  private:

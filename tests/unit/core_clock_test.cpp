@@ -197,6 +197,46 @@ TEST_F(CoreClockStoppingRule, TheLearntClockRisesAgainOnceTheCoreIsBackAtSpeed) 
   EXPECT_NEAR(static_cast<double>(Measure()), 3'000.0, 1e-6) << "an intermediate clock taken for the full one";
 }
 
+// The clock a core reaches wanders with the machine's load from one reading
+// to the next. A reading within 2 % of the lowest clock the processor
+// settled at since its clock last rose by more than 5 % is short; one below
+// that, or below a clock that rose out of the band, waits out the bound.
+struct WanderingClock {
+  const char* name;
+  std::vector<long double> settledBefore;  // MHz, one steady reading each
+  long double now;                         // MHz
+  bool waitsOutTheBound;
+};
+
+void PrintTo(const WanderingClock& clock, std::ostream* out) { *out << clock.name; }
+
+class WanderingClockTest : public CoreClockStoppingRule, public ::testing::WithParamInterface<WanderingClock> {};
+
+TEST_P(WanderingClockTest, ReadingWaitsOnlyBelowTheBandTheClockWanderedIn) {
+  for (const long double megahertz : GetParam().settledBefore) {
+    machine.processor.coreClockMHz = megahertz;
+    Measure();
+  }
+  machine.processor.coreClockMHz = GetParam().now;
+  EXPECT_NEAR(static_cast<double>(Measure()), static_cast<double>(GetParam().now), 1e-6);
+  if (GetParam().waitsOutTheBound) {
+    EXPECT_GE(nanoseconds, 2'000'000);
+  } else {
+    EXPECT_EQ(chains, 3u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, WanderingClockTest,
+    ::testing::Values(
+        // 4.5 % below the latest reading, 1.3 % below the one before.
+        WanderingClock{"BackDownWithinTheBand", {3'000, 3'100}, 2'960, false},
+        WanderingClock{"DriftingDownASmallStepAtATime", {3'000, 2'960, 2'920}, 2'880, false},
+        WanderingClock{"BelowTheLowestOfTheBand", {3'000, 3'100}, 2'900, true},
+        // 3,200 is 6.7 % above 3,000: the band starts afresh from it.
+        WanderingClock{"AfterARiseOutOfTheBand", {3'000, 3'200}, 3'050, true}),
+    [](const ::testing::TestParamInfo<WanderingClock>& clock) { return std::string(clock.param.name); });
+
 // Sub-spans 0.3 % apart agree: the reading ends after three.
 TEST_F(CoreClockStoppingRule, SubSpansWithinTheToleranceAgree) {
   machine.processor.coreClockMHz = 3'000.0L;
