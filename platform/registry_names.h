@@ -90,6 +90,73 @@ inline constexpr char kChipType[] = "ChipType";
 inline constexpr char kRevision[] = "Revision";
 inline constexpr char kVideoMemory[] = "VideoMemory";
 
+// The keys whose name varies by machine, as a report names them: the
+// display adapter's key, named after its driver, and the sound adapter's
+// key, wherever the search below kEnumKey finds it.
+inline constexpr char kAdapterKeyPattern[] = "System\\CurrentControlSet\\Services\\*\\Device0";
+inline constexpr char kSoundKeyPattern[] = "SYSTEM\\CurrentControlSet\\Enum\\*";
+
+// --- The published properties the NT family's snapshot fills from one value.
+
+// How the snapshot turns the value into its property.
+enum class ValueReading {
+  kText,        // a text value, as it stands
+  kBinaryText,  // a binary value's bytes up to the first zero, as text
+  kWideText,    // a binary value's UTF-16 bytes, as 8-bit text
+  kNumber,      // a binary value of at most 4 bytes, as a number
+  kFileName,    // a text value naming a file the property is read from
+};
+
+// The value a published property is read from, and, where the key is
+// named by another value (the adapter key by the video map's device
+// path), that value first.
+struct PropertyValuePlace {
+  std::string_view property;
+  std::string_view key;
+  std::string_view value;
+  ValueReading reading = ValueReading::kText;
+  std::string_view namingKey = {};
+  std::string_view namingValue = {};
+};
+
+// Every published property the NT family's snapshot reads from the
+// registry, in published order: the report of sources tells each one's
+// origin from the origin its area rendered for this place. The snapshot's
+// tests read each property from its place alone, so an entry that is not
+// the place its step reads fails there.
+inline constexpr PropertyValuePlace kPropertyValuePlaces[] = {
+    {"cmpName", kComputerNameKey, kComputerName},
+    {"cpuVendor", kFirstProcessorKey, kVendorIdentifier},
+    {"cpuVendorID", kFirstProcessorKey, kIdentifier},
+    {"osVersionName", kNtCurrentVersionKey, kCurrentType},
+    {"osSerial", kNtCurrentVersionKey, kProductId},
+    {"osRegOrg", kNtCurrentVersionKey, kRegisteredOrganization},
+    {"osRegUser", kNtCurrentVersionKey, kRegisteredOwner},
+    {"osTimeZone", kTimeZoneKey, kStandardName},
+    {"vidAdapter", kAdapterKeyPattern, kHardwareAdapterString, ValueReading::kWideText, kVideoMapKey, kVideoDevice},
+    {"vidDAC", kAdapterKeyPattern, kHardwareDacType, ValueReading::kWideText},
+    {"vidChip", kAdapterKeyPattern, kHardwareChipType, ValueReading::kWideText, kVideoMapKey, kVideoDevice},
+    {"vidMemory", kAdapterKeyPattern, kHardwareMemorySize, ValueReading::kNumber, kVideoMapKey, kVideoDevice},
+    {"sndAdapter", kSoundKeyPattern, kDeviceDesc},
+    {"biosName", kSystemKey, kIdentifier},
+    {"biosCopyright", kSystemKey, kSystemBiosVersion, ValueReading::kBinaryText},
+    {"biosDate", kSystemKey, kSystemBiosDate},
+    {"biosVideoVersion", kSystemKey, kVideoBiosVersion, ValueReading::kBinaryText},
+    {"biosVideoDate", kSystemKey, kVideoBiosDate},
+    {"drxVersion", kDirectXKey, kVersion},
+    {"netAdapter", kFirstNetworkCardKey, kDescription},
+    {"dbODBCVersion", kOdbcFileListKey, kOdbc32Dll, ValueReading::kFileName},
+    {"dbBDEVersion", kDatabaseEngineKey, kDllPath, ValueReading::kFileName},
+};
+
+// The place of a property's value; null for a property the registry does
+// not fill.
+constexpr const PropertyValuePlace* FindPropertyValuePlace(std::string_view property) {
+  for (const PropertyValuePlace& place : kPropertyValuePlaces)
+    if (place.property == property) return &place;
+  return nullptr;
+}
+
 // --- How the names hang together.
 
 // Whether two key paths name one key, compared as the registry compares
@@ -116,5 +183,8 @@ static_assert(IsSubKey(kFirstNetworkCardKey, kNetworkCardsKey, "1"));
 static_assert(IsSubKey(kNetworkCardsKey, kNtCurrentVersionKey, "NetworkCards"));
 static_assert(SameKeyPath(std::string_view(kAdapterKeyStart).substr(0, sizeof kServicesKey - 1), kServicesKey));
 static_assert(std::string_view(kDevicePathStart).ends_with(kDevicePathMachine));
+static_assert(std::string_view(kAdapterKeyPattern).starts_with(kAdapterKeyStart) &&
+              std::string_view(kAdapterKeyPattern).ends_with(kAdapterKeyEnd));
+static_assert(std::string_view(kSoundKeyPattern).starts_with(kEnumKey));
 
 }  // namespace platform::reg

@@ -1,7 +1,10 @@
 #include "tools/machine_facts.h"
 
+#include <time.h>
+
 #include <map>
 
+#include "platform/host/facts/boot_time.h"
 #include "platform/host/facts/processor_clocks.h"
 #include "platform/processor.h"
 #include "platform/system.h"
@@ -13,8 +16,9 @@ namespace {
 using namespace platform;
 
 bool HasAnyFigure(const ProcessorClockFacts& p) {
-  return p.coreClockMHz || p.coreClockUnmeasured || p.kernelCurrentKHz || p.kernelMinimumKHz || p.kernelMaximumKHz || p.kernelBaseKHz ||
-         p.governor || p.kernelDriver || p.coreThrottleEvents || p.packageThrottleEvents;
+  return p.coreClockMHz || p.coreClockUnmeasured || p.kernelCurrentKHz || p.kernelMinimumKHz || p.kernelMaximumKHz ||
+         p.kernelBaseKHz || p.hardwareMinimumKHz || p.hardwareMaximumKHz || p.governor || p.kernelDriver ||
+         p.coreThrottleEvents || p.packageThrottleEvents;
 }
 
 }  // namespace
@@ -47,10 +51,14 @@ MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const
     p.kernelMinimumKHz = kernel.minimumKHz.value;
     p.kernelMaximumKHz = kernel.maximumKHz.value;
     p.kernelBaseKHz = kernel.baseKHz.value;
+    p.hardwareMinimumKHz = kernel.hardwareMinimumKHz.value;
+    p.hardwareMaximumKHz = kernel.hardwareMaximumKHz.value;
     p.governor = kernel.governor.value;
     p.kernelDriver = kernel.driver.value;
     p.coreThrottleEvents = kernel.coreThrottleCount.value;
     p.packageThrottleEvents = kernel.packageThrottleCount.value;
+    p.packageId = kernel.packageId.value;
+    p.coreId = kernel.coreId.value;
   }
   for (auto& [cpu, p] : processors) {
     p.cpu = cpu;
@@ -58,6 +66,9 @@ MachineFacts CollectMachineFacts(const sysinfo::TBriselSysInfo& component, const
   }
 
   facts.memory = rendered.memory;
+  facts.bootTimeSeconds = platform::host::ReadBootTime(root);
+  if (timespec now{}; clock_gettime(CLOCK_REALTIME, &now) == 0)
+    facts.readingTimeSeconds = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec / 1'000'000) / 1e3;
   return facts;
 }
 

@@ -36,10 +36,19 @@ struct ProcessorClockFacts {
   std::optional<std::uint64_t> kernelMinimumKHz;
   std::optional<std::uint64_t> kernelMaximumKHz;
   std::optional<std::uint64_t> kernelBaseKHz;
+  // The hardware's limits, as the kernel's cpufreq driver knows them.
+  std::optional<std::uint64_t> hardwareMinimumKHz;
+  std::optional<std::uint64_t> hardwareMaximumKHz;
   std::optional<std::string> governor;
-  // Thermal-throttle events since the machine started.
+  // Thermal-throttle events since the machine started: those of the
+  // processor's core and of its package, which every processor of that
+  // core or package shows alike.
   std::optional<std::uint64_t> coreThrottleEvents;
   std::optional<std::uint64_t> packageThrottleEvents;
+  // The processor's package and its core within it, as the kernel numbers
+  // them.
+  std::optional<std::uint64_t> packageId;
+  std::optional<std::uint64_t> coreId;
   // The cpufreq driver that gives the kernel's figures: "intel_pstate",
   // "acpi-cpufreq".
   std::optional<std::string> kernelDriver;
@@ -54,6 +63,12 @@ struct MachineFacts {
   // Memory in bytes, with no 32-bit limit, as the snapshot's memory status
   // was rendered from it; a figure without a source is missing.
   std::optional<platform::host::MemoryFacts> memory;
+  // When the machine started, in seconds since 1970 (UTC), as the kernel
+  // keeps it.
+  std::optional<std::uint64_t> bootTimeSeconds;
+  // When these facts were read, in seconds since 1970 (UTC): what tells one
+  // reading from the next where the same file is scraped many times.
+  std::optional<double> readingTimeSeconds;
 };
 
 // Gathers the facts of the machine the component took its snapshot on, with

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <variant>
@@ -38,11 +39,17 @@ struct Sample {
   std::string value;
 };
 
-// One metric family: its HELP and TYPE lines and its samples. A family
-// without samples writes nothing.
+enum class Kind { kGauge, kCounter, kInfo };
+
+// One metric family: its descriptors and its samples. A family without
+// samples writes nothing. `name` is the family's name as OpenMetrics gives
+// it; a counter's samples add "_total" to it and an info's "_info", and
+// Prometheus' text format, which knows neither the family names nor the
+// info type, names the family as its samples and calls an info a gauge.
 struct Family {
   std::string_view name;
-  std::string_view type;
+  Kind kind;
+  std::string_view unit;  // the name's last word ("hertz", "bytes") or none
   std::string_view help;
   std::vector<Sample> samples;
 
@@ -53,12 +60,26 @@ struct Family {
     if (value) samples.push_back({std::move(labels), Number(*value)});
   }
 
-  void WriteTo(std::string& out) const {
+  std::string SampleName() const {
+    switch (kind) {
+      case Kind::kCounter: return std::string(name) + "_total";
+      case Kind::kInfo: return std::string(name) + "_info";
+      case Kind::kGauge: break;
+    }
+    return std::string(name);
+  }
+
+  void WriteTo(std::string& out, MetricsFormat format) const {
     if (samples.empty()) return;
-    out += "# HELP " + std::string(name) + " " + std::string(help) + "\n";
-    out += "# TYPE " + std::string(name) + " " + std::string(type) + "\n";
+    const std::string sampleName = SampleName();
+    const bool open = format == MetricsFormat::kOpenMetrics;
+    const std::string described = open ? std::string(name) : sampleName;
+    const std::string_view type = kind == Kind::kCounter ? "counter" : kind == Kind::kInfo && open ? "info" : "gauge";
+    out += "# HELP " + described + " " + std::string(help) + "\n";
+    out += "# TYPE " + described + " " + std::string(type) + "\n";
+    if (open && !unit.empty()) out += "# UNIT " + described + " " + std::string(unit) + "\n";
     for (const Sample& sample : samples) {
-      out += name;
+      out += sampleName;
       if (!sample.labels.empty()) {
         out += '{';
         const char* separator = "";
@@ -122,17 +143,6 @@ std::optional<double> Hertz(std::optional<std::uint64_t> kilohertz) {
   return static_cast<double>(*kilohertz) * 1e3;
 }
 
-// The duration text's units, as the component writes them after a count.
-struct DurationUnit {
-  std::string_view one, other;
-  double seconds;
-};
-constexpr DurationUnit kDurationUnits[] = {
-    {"Century", "Centuries", 3'157'920'000}, {"Year", "Years", 31'579'200}, {"Month", "Months", 2'678'400},
-    {"Week", "Weeks", 604'800},              {"Day", "Days", 86'400},      {"Hour", "Hours", 3'600},
-    {"Minute", "Minutes", 60},               {"Second", "Seconds", 1},
-};
-
 }  // namespace
 
 std::string LabelValue(std::string_view text) {
@@ -160,48 +170,13 @@ std::string LabelValue(std::string_view text) {
   return out;
 }
 
-bool DurationSeconds(std::string_view text, double& seconds) {
-  bool negative = false;
-  if (text.starts_with('-')) {
-    negative = true;
-    text.remove_prefix(1);
-  }
-  if (!text.ends_with('.')) return false;
-  text.remove_suffix(1);
-  double total = 0;
-  std::size_t next = 0;  // the units must come largest first
-  bool sawSeconds = false;
-  while (!text.empty()) {
-    const std::size_t comma = text.find(", ");
-    const std::string_view part = text.substr(0, comma);
-    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 2);
-    const std::size_t blank = part.find(' ');
-    if (blank == std::string_view::npos || sawSeconds) return false;
-    double count = 0;
-    const std::string_view digits = part.substr(0, blank);
-    const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), count);
-    if (parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size() || !(count >= 0)) return false;
-    const std::string_view word = part.substr(blank + 1);
-    std::size_t unit = next;
-    while (unit < std::size(kDurationUnits) && word != kDurationUnits[unit].one && word != kDurationUnits[unit].other)
-      ++unit;
-    if (unit == std::size(kDurationUnits)) return false;
-    total += count * kDurationUnits[unit].seconds;
-    next = unit + 1;
-    sawSeconds = unit + 1 == std::size(kDurationUnits);
-  }
-  if (!sawSeconds) return false;
-  seconds = negative ? -total : total;
-  return true;
-}
-
-std::string OpenMetricsReport(const sysinfo::TBriselSysInfo& component, const MachineFacts& facts, Privacy privacy) {
+std::string MetricsReport(const sysinfo::TBriselSysInfo& component, const MachineFacts& facts, MetricsFormat format,
+                          Privacy privacy) {
   // The kernel's texts are marked as the plain report marks them.
   std::vector<std::string> secrets;
   const Properties properties(component, privacy, secrets);
 
-  Family info{"velmar_machine_info", "gauge",
-              "The machine's text facts as labels; the value is always 1.", {}};
+  Family info{"velmar_machine", Kind::kInfo, "", "The machine's text facts as labels; the value is always 1.", {}};
   info.Add({{"hostname", properties.Text("cmpName")},
             {"os", properties.Text("osVersionName")},
             {"os_version", properties.Text("osMajorVersion") + "." + properties.Text("osMinorVersion") + "." +
@@ -213,48 +188,73 @@ std::string OpenMetricsReport(const sysinfo::TBriselSysInfo& component, const Ma
             {"network_adapter", properties.Text("netAdapter")}},
            std::optional<double>(1));
 
-  Family counterRate{"velmar_tsc_rate_hertz", "gauge",
+  Family counterRate{"velmar_tsc_rate_hertz", Kind::kGauge, "hertz",
                      "Rate of the time-stamp counter, from the component's one-second calibration.", {}};
   counterRate.Add({}, facts.counterRateHz);
-  Family constantRate{"velmar_tsc_constant_rate", "gauge",
+  Family constantRate{"velmar_tsc_constant_rate", Kind::kGauge, "",
                       "1 where the time-stamp counter runs at a constant rate whatever the cores' clock, 0 where it "
                       "follows the clock.",
                       {}};
   if (facts.counterConstantRate) constantRate.Add({}, std::optional<double>(*facts.counterConstantRate ? 1 : 0));
 
-  Family coreClock{"velmar_cpu_core_clock_hertz", "gauge",
+  // The kernel's figures under the names node exporter gives the same
+  // files: "scaling" for the cpufreq driver's settings, plain "frequency"
+  // for the hardware's limits.
+  Family coreClock{"velmar_cpu_core_clock_hertz", Kind::kGauge, "hertz",
                    "Clock the processor's core reaches while it runs the measurement, pinned to it.", {}};
-  Family current{"velmar_cpu_frequency_hertz", "gauge", "The kernel's current frequency of the processor.", {}};
-  Family minimum{"velmar_cpu_frequency_min_hertz", "gauge", "The kernel's lowest frequency of the processor.", {}};
-  Family maximum{"velmar_cpu_frequency_max_hertz", "gauge", "The kernel's highest frequency of the processor.", {}};
-  Family base{"velmar_cpu_frequency_base_hertz", "gauge", "The processor's base frequency, as the kernel gives it.",
-              {}};
-  Family governor{"velmar_cpu_frequency_governor_info", "gauge",
-                  "The kernel's frequency driver and governor of the processor as labels; the value is always 1.",
-                  {}};
-  Family coreThrottles{"velmar_cpu_core_throttle_events_total", "counter",
-                       "Thermal throttle events of the processor's core since the machine started.", {}};
-  Family packageThrottles{"velmar_cpu_package_throttle_events_total", "counter",
-                          "Thermal throttle events of the processor's package since the machine started.", {}};
+  Family scaling{"velmar_cpu_scaling_frequency_hertz", Kind::kGauge, "hertz",
+                 "The cpufreq driver's current frequency of the processor (scaling_cur_freq).", {}};
+  Family scalingMinimum{"velmar_cpu_scaling_frequency_min_hertz", Kind::kGauge, "hertz",
+                        "The lowest frequency the cpufreq driver may set (scaling_min_freq).", {}};
+  Family scalingMaximum{"velmar_cpu_scaling_frequency_max_hertz", Kind::kGauge, "hertz",
+                        "The highest frequency the cpufreq driver may set (scaling_max_freq).", {}};
+  Family hardwareMinimum{"velmar_cpu_frequency_min_hertz", Kind::kGauge, "hertz",
+                         "The processor's lowest frequency (cpuinfo_min_freq).", {}};
+  Family hardwareMaximum{"velmar_cpu_frequency_max_hertz", Kind::kGauge, "hertz",
+                         "The processor's highest frequency (cpuinfo_max_freq).", {}};
+  Family base{"velmar_cpu_base_frequency_hertz", Kind::kGauge, "hertz",
+              "The processor's base frequency, as the kernel gives it (base_frequency).", {}};
+  Family scalingInfo{"velmar_cpu_scaling", Kind::kInfo, "",
+                     "The processor's cpufreq driver and governor as labels; the value is always 1.", {}};
+  Family coreThrottles{"velmar_cpu_core_throttles", Kind::kCounter, "",
+                       "Thermal throttle events of the core since the machine started.", {}};
+  Family packageThrottles{"velmar_cpu_package_throttles", Kind::kCounter, "",
+                          "Thermal throttle events of the package since the machine started.", {}};
   const auto kernelText = [&](const std::optional<std::string>& text) {
     return text ? WithSecretsMarked(*text, secrets) : std::string();
   };
+  // Every processor of a core shows the core's count, every processor of a
+  // package the package's: each is written once, for its core or package,
+  // so that a sum counts each event once. Without the kernel's topology
+  // there is no telling which processors share a count, and it is left out.
+  std::set<std::pair<std::uint64_t, std::uint64_t>> coresSeen;
+  std::set<std::uint64_t> packagesSeen;
   for (const ProcessorClockFacts& processor : facts.processors) {
     const auto cpu = [&] { return Labels{{"cpu", std::to_string(processor.cpu)}}; };
     coreClock.Add(cpu(), Hertz(processor.coreClockMHz));
-    current.Add(cpu(), Hertz(processor.kernelCurrentKHz));
-    minimum.Add(cpu(), Hertz(processor.kernelMinimumKHz));
-    maximum.Add(cpu(), Hertz(processor.kernelMaximumKHz));
+    scaling.Add(cpu(), Hertz(processor.kernelCurrentKHz));
+    scalingMinimum.Add(cpu(), Hertz(processor.kernelMinimumKHz));
+    scalingMaximum.Add(cpu(), Hertz(processor.kernelMaximumKHz));
+    hardwareMinimum.Add(cpu(), Hertz(processor.hardwareMinimumKHz));
+    hardwareMaximum.Add(cpu(), Hertz(processor.hardwareMaximumKHz));
     base.Add(cpu(), Hertz(processor.kernelBaseKHz));
     if (processor.governor || processor.kernelDriver)
-      governor.Add({{"cpu", std::to_string(processor.cpu)},
-                    {"driver", kernelText(processor.kernelDriver)},
-                    {"governor", kernelText(processor.governor)}},
-                   std::optional<double>(1));
-    coreThrottles.Add(cpu(), processor.coreThrottleEvents);
-    packageThrottles.Add(cpu(), processor.packageThrottleEvents);
+      scalingInfo.Add({{"cpu", std::to_string(processor.cpu)},
+                       {"driver", kernelText(processor.kernelDriver)},
+                       {"governor", kernelText(processor.governor)}},
+                      std::optional<double>(1));
+    if (!processor.packageId) continue;
+    const std::string package = std::to_string(*processor.packageId);
+    if (processor.coreThrottleEvents && processor.coreId &&
+        coresSeen.insert({*processor.packageId, *processor.coreId}).second)
+      coreThrottles.Add({{"core", std::to_string(*processor.coreId)}, {"package", package}},
+                        processor.coreThrottleEvents);
+    if (processor.packageThrottleEvents && packagesSeen.insert(*processor.packageId).second)
+      packageThrottles.Add({{"package", package}}, processor.packageThrottleEvents);
   }
 
+  // The machine's memory; the process's own address space is no machine
+  // figure and is not exported.
   std::vector<Family> memory;
   if (facts.memory) {
     const platform::host::MemoryFacts& m = *facts.memory;
@@ -263,36 +263,38 @@ std::string OpenMetricsReport(const sysinfo::TBriselSysInfo& component, const Ma
         {"velmar_memory_physical_available_bytes", "Physical memory available.", m.availablePhysical.value},
         {"velmar_memory_page_file_total_bytes", "Memory that may be committed in all.", m.totalPageFile.value},
         {"velmar_memory_page_file_available_bytes", "Memory that may still be committed.", m.availablePageFile.value},
-        {"velmar_memory_virtual_total_bytes", "The process's user address space.", m.totalVirtual.value},
-        {"velmar_memory_virtual_available_bytes", "The process's user address space not yet reserved.",
-         m.availableVirtual.value},
     };
     // A figure without a source leaves its family without samples.
     for (const auto& [name, help, bytes] : figures) {
-      memory.push_back({name, "gauge", help, {}});
+      memory.push_back({name, Kind::kGauge, "bytes", help, {}});
       memory.back().Add({}, bytes);
     }
   }
 
-  Family driveSize{"velmar_drive_size_bytes", "gauge", "Size of the selected drive.", {}};
-  Family driveFree{"velmar_drive_free_bytes", "gauge", "Free space of the selected drive.", {}};
+  Family driveSize{"velmar_drive_size_bytes", Kind::kGauge, "bytes", "Size of the selected drive.", {}};
+  Family driveFree{"velmar_drive_free_bytes", Kind::kGauge, "bytes", "Free space of the selected drive.", {}};
   if (const sysinfo::Char letter = properties.Letter("dskSign"); letter != '\0') {
     const Labels drive = {{"drive", std::string(1, letter)}, {"filesystem", properties.Text("dskFileSystem")}};
     driveSize.Add(drive, properties.Figure("dskTotalSpace"));
     driveFree.Add(drive, properties.Figure("dskFreeSpace"));
   }
 
-  Family uptime{"velmar_uptime_seconds", "gauge",
-                "Time since the machine started, to the second, from the time-stamp counter.", {}};
-  if (double seconds = 0; DurationSeconds(properties.Text("cmpBootTime"), seconds))
-    uptime.Add({}, std::optional<double>(seconds));
+  Family bootTime{"velmar_boot_time_seconds", Kind::kGauge, "seconds",
+                  "When the machine started, in seconds since 1970 (UTC), as the kernel keeps it.", {}};
+  bootTime.Add({}, facts.bootTimeSeconds);
+  Family readingTime{"velmar_reading_time_seconds", Kind::kGauge, "seconds",
+                     "When these figures were read, in seconds since 1970 (UTC); it tells one reading from the next.",
+                     {}};
+  readingTime.Add({}, facts.readingTimeSeconds);
 
   std::string out;
-  for (const Family* family : {&info, &counterRate, &constantRate, &coreClock, &current, &minimum, &maximum, &base,
-                               &governor, &coreThrottles, &packageThrottles})
-    family->WriteTo(out);
-  for (const Family& family : memory) family.WriteTo(out);
-  for (const Family* family : {&driveSize, &driveFree, &uptime}) family->WriteTo(out);
+  for (const Family* family :
+       {&info, &counterRate, &constantRate, &coreClock, &scaling, &scalingMinimum, &scalingMaximum, &hardwareMinimum,
+        &hardwareMaximum, &base, &scalingInfo, &coreThrottles, &packageThrottles})
+    family->WriteTo(out, format);
+  for (const Family& family : memory) family.WriteTo(out, format);
+  for (const Family* family : {&driveSize, &driveFree, &bootTime, &readingTime}) family->WriteTo(out, format);
+  if (format == MetricsFormat::kOpenMetrics) out += "# EOF\n";
   return out;
 }
 

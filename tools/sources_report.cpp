@@ -13,8 +13,8 @@ namespace report {
 namespace {
 
 namespace reg = platform::reg;
-using platform::host::FirmwareFacts;
 using platform::host::MemoryFacts;
+using platform::host::SystemInfoFacts;
 using platform::host::VolumeFacts;
 
 struct Explanation {
@@ -42,32 +42,26 @@ struct Context {
     return false;
   }
   // A registry value: absent on every Linux machine, with the reason, or as
-  // its area rendered it.
+  // its area rendered it, where the area was read.
   Explanation Registry(std::string_view key, std::string_view valueName) const {
-    std::optional<Explanation> origin;
-    const auto found = rendered.registryValues.find(platform::host::ValuePlace(key, valueName));
-    if (found != rendered.registryValues.end())
-      origin = Explanation{found->second.found ? SourceKind::kSource : SourceKind::kMissing, found->second.text};
-    return RegistryValue(key, valueName, std::move(origin));
-  }
-
-  // A registry value as an area rendered it from its fact, where the area
-  // was read.
-  Explanation RegistryValue(std::string_view key, std::string_view valueName,
-                            std::optional<Explanation> fromFact) const {
     const std::string path = RegistryPlace(key, valueName);
     if (const auto* absent = platform::host::FindAbsentValue(key, valueName))
       return {SourceKind::kNoCounterpart, path + " is absent: " + std::string(absent->reason)};
-    Explanation e = fromFact ? std::move(*fromFact) : Explanation{SourceKind::kMissing, "the snapshot did not reach " + path};
-    e.detail = e.kind == SourceKind::kSource ? e.detail + " (" + path + ")" : path + " is absent: " + e.detail;
-    return e;
+    const auto found = rendered.registryValues.find(platform::host::ValuePlace(key, valueName));
+    if (found == rendered.registryValues.end())
+      return {SourceKind::kMissing, path + " is absent: the snapshot did not reach " + path};
+    if (found->second.found) return {SourceKind::kSource, found->second.text + " (" + path + ")"};
+    return {SourceKind::kMissing, path + " is absent: " + found->second.text};
   }
 
-  // A value of the firmware area, from the firmware facts it was rendered from.
-  Explanation Firmware(std::string_view valueName,
-                       Explanation (*explain)(const platform::host::FirmwareFacts&)) const {
-    return RegistryValue(reg::kSystemKey, valueName,
-                         rendered.firmware ? std::optional(explain(*rendered.firmware)) : std::nullopt);
+  // A published property's registry value, as the snapshot reads it: where
+  // another value names its key, that one first.
+  Explanation Place(const reg::PropertyValuePlace& place) const {
+    if (!place.namingKey.empty()) {
+      Explanation naming = Registry(place.namingKey, place.namingValue);
+      if (naming.kind != SourceKind::kSource) return naming;
+    }
+    return Registry(place.key, place.value);
   }
 
   // A fact's origin: its source, or why it has none.
@@ -80,6 +74,13 @@ struct Context {
   template <typename T>
   static Explanation Rendered(const std::optional<platform::host::Fact<T>>& fact, std::string_view unasked) {
     return fact ? Of(*fact) : Explanation{SourceKind::kMissing, std::string(unasked)};
+  }
+
+  // A field of the system information, from the fact it was rendered from.
+  template <typename T>
+  Explanation SystemInfo(platform::host::Fact<T> platform::host::SystemInfoFacts::*field) const {
+    if (!rendered.systemInfo) return {SourceKind::kMissing, "the system information was not asked"};
+    return Of((*rendered.systemInfo).*field);
   }
 
   // A fact of the selected drive, as the drive services rendered it.
@@ -126,18 +127,10 @@ Rule Sound(std::string_view kind) {
 
 const std::map<std::string_view, Rule>& Rules() {
   using namespace platform::host;
-  static const std::string processorKey = std::string(reg::kFirstProcessorKey);
-  static const std::string networkKey = std::string(reg::kFirstNetworkCardKey);
   static const std::map<std::string_view, Rule> rules = {
       {"Name", [](const Context&) { return Fixed(SourceKind::kComponent, "the component's name, given by its owner"); }},
       {"Tag", [](const Context&) { return Fixed(SourceKind::kComponent, "a number for the component's owner"); }},
       {"About", [](const Context&) { return Fixed(SourceKind::kComponent, "the component's own text"); }},
-      {"cmpName",
-       [](const Context& c) {
-         Explanation key = c.Registry(reg::kComputerNameKey, reg::kComputerName);
-         if (key.kind == SourceKind::kSource || c.Empty()) return key;
-         return Fixed(SourceKind::kSource, "uname: the node name (the name call, as " + key.detail + ")");
-       }},
       {"cmpIPAddress",
        [](const Context&) {
          // Each read asks anew, the report's own after the facts were
@@ -158,17 +151,12 @@ const std::map<std::string_view, Rule>& Rules() {
        [](const Context&) {
          return Fixed(SourceKind::kMeasured, "the time-stamp counter's count since the machine started, at the snapshot");
        }},
-      {"cpuArchitecture", [](const Context&) { return Fixed(SourceKind::kSource, "uname: the machine"); }},
-      {"cpuType", [](const Context&) { return Fixed(SourceKind::kSource, "CPUID leaf 1: the processor's family"); }},
-      {"cpuActiveMask",
-       [](const Context&) { return Fixed(SourceKind::kSource, "sched_getaffinity: the processors this process may use"); }},
-      {"cpuNumber",
-       [](const Context&) { return Fixed(SourceKind::kSource, "sched_getaffinity: the processors this process may use"); }},
-      {"cpuLevel", [](const Context&) { return Fixed(SourceKind::kSource, "CPUID leaf 1: the display family"); }},
-      {"cpuRevision",
-       [](const Context&) { return Fixed(SourceKind::kSource, "CPUID leaf 1: the display model and stepping"); }},
-      {"cpuVendor", [](const Context& c) { return c.Registry(processorKey, reg::kVendorIdentifier); }},
-      {"cpuVendorID", [](const Context& c) { return c.Registry(processorKey, reg::kIdentifier); }},
+      {"cpuArchitecture", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::architecture); }},
+      {"cpuType", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::type); }},
+      {"cpuActiveMask", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::processors); }},
+      {"cpuNumber", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::processors); }},
+      {"cpuLevel", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::level); }},
+      {"cpuRevision", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::revision); }},
       {"cpuSpeed",
        [](const Context&) {
          return Fixed(SourceKind::kMeasured, "the time-stamp counter across a 50 ms sleep, at each read");
@@ -197,41 +185,15 @@ const std::map<std::string_view, Rule>& Rules() {
                                                ": the end of user space less 1; for a 64-bit process the "
                                                "32-bit field reads 0xFFFFFFFF");
        }},
-      {"osVersionName", [](const Context& c) { return c.Registry(reg::kNtCurrentVersionKey, reg::kCurrentType); }},
       {"osUser",
        [](const Context& c) {
          Explanation noted = c.Rendered(c.rendered.userName, "the user name was not asked");
          if (noted.kind != SourceKind::kSource) noted.detail += "; the component then shows .Default";
          return noted;
        }},
-      {"osSerial", [](const Context& c) { return c.Registry(reg::kNtCurrentVersionKey, reg::kProductId); }},
-      {"osRegOrg",
-       [](const Context& c) { return c.Registry(reg::kNtCurrentVersionKey, reg::kRegisteredOrganization); }},
-      {"osRegUser", [](const Context& c) { return c.Registry(reg::kNtCurrentVersionKey, reg::kRegisteredOwner); }},
-      {"osTimeZone", [](const Context& c) { return c.Registry(reg::kTimeZoneKey, reg::kStandardName); }},
-      {"vidAdapter",
-       [](const Context& c) {
-         Explanation device = c.Registry(reg::kVideoMapKey, reg::kVideoDevice);
-         if (device.kind != SourceKind::kSource) return device;
-         return c.Registry(kAdapterKeyNote, reg::kHardwareAdapterString);
-       }},
-      {"vidDAC", [](const Context& c) { return c.Registry(kAdapterKeyNote, reg::kHardwareDacType); }},
-      {"vidChip",
-       [](const Context& c) {
-         Explanation device = c.Registry(reg::kVideoMapKey, reg::kVideoDevice);
-         if (device.kind != SourceKind::kSource) return device;
-         return c.Registry(kAdapterKeyNote, reg::kHardwareChipType);
-       }},
-      {"vidMemory",
-       [](const Context& c) {
-         Explanation device = c.Registry(reg::kVideoMapKey, reg::kVideoDevice);
-         if (device.kind != SourceKind::kSource) return device;
-         return c.Registry(kAdapterKeyNote, reg::kHardwareMemorySize);
-       }},
       {"vidHorzRes", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
       {"vidVertRes", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
       {"vidColorDepth", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
-      {"sndAdapter", [](const Context& c) { return c.Registry(kSoundKeyNote, reg::kDeviceDesc); }},
       {"sndWaveIn", Sound("a capture device")},
       {"sndWaveOut", Sound("a playback device")},
       {"sndMIDIIn", Sound("a MIDI input")},
@@ -268,9 +230,8 @@ const std::map<std::string_view, Rule>& Rules() {
       {"memTotalPageFile", [](const Context& c) { return c.Memory(&MemoryFacts::totalPageFile); }},
       {"memFreePageFile", [](const Context& c) { return c.Memory(&MemoryFacts::availablePageFile); }},
       {"memMemUsage", [](const Context& c) { return c.Memory(&MemoryFacts::load); }},
-      {"memPageSize", [](const Context&) { return Fixed(SourceKind::kSource, "sysconf(_SC_PAGESIZE)"); }},
-      {"memAllocationGranularity",
-       [](const Context&) { return Fixed(SourceKind::kSource, "sysconf(_SC_PAGESIZE): Linux maps memory in pages"); }},
+      {"memPageSize", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::pageSize); }},
+      {"memAllocationGranularity", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::allocationGranularity); }},
       {"dskMediaPresent", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
       {"dskDiskCount", [](const Context& c) { return c.DriveListing(); }},
       {"dskSign",
@@ -286,49 +247,60 @@ const std::map<std::string_view, Rule>& Rules() {
       {"dskVolumeLabel", [](const Context& c) { return c.Drive(&VolumeFacts::label); }},
       {"dskMediaType", [](const Context& c) { return c.DriveListing(); }},
       {"dskAvailableDisks", [](const Context& c) { return c.DriveListing(); }},
-      {"biosName", [](const Context& c) { return c.Registry(reg::kSystemKey, reg::kIdentifier); }},
-      {"biosCopyright",
-       [](const Context& c) {
-         Explanation version = c.Firmware(reg::kSystemBiosVersion, [](const FirmwareFacts& f) {
-           // The list's one entry names the vendor, where DMI gives one.
-           if (f.biosVersion.Known() && f.biosVendor.Known())
-             return Explanation{SourceKind::kSource, f.biosVendor.origin + " and " + f.biosVersion.origin};
-           return Context::Of(f.biosVersion);
-         });
-         if (version.kind != SourceKind::kSource) return version;
-         return Fixed(SourceKind::kContract,
-                      "SystemBiosVersion holds " + version.detail +
-                          " as a list of texts, as the NT family keeps it; the snapshot reads it as binary data "
-                          "only, so the copyright stays empty");
-       }},
       {"biosExtendedInfo",
        [](const Context&) {
          return Fixed(SourceKind::kContract, "the NT family has no extended BIOS text: always empty there");
        }},
-      {"biosDate",
-       [](const Context& c) {
-         return c.Firmware(reg::kSystemBiosDate, [](const FirmwareFacts& f) { return Context::Of(f.biosDate); });
+  };
+  return rules;
+}
+
+// What a property adds to the origin of its registry value: the name call
+// behind the computer name, the BIOS list the snapshot cannot read as
+// text, the setup library before the DirectX key, the driver manager
+// without a version resource.
+using Refinement = Explanation (*)(const Context&, Explanation placed);
+
+const std::map<std::string_view, Refinement>& Refinements() {
+  static const std::map<std::string_view, Refinement> refinements = {
+      {"cmpName",
+       [](const Context& c, Explanation key) {
+         if (key.kind == SourceKind::kSource || c.Empty()) return key;
+         return Fixed(SourceKind::kSource, "uname: the node name (the name call, as " + key.detail + ")");
        }},
-      {"biosVideoVersion", [](const Context& c) { return c.Registry(reg::kSystemKey, reg::kVideoBiosVersion); }},
-      {"biosVideoDate", [](const Context& c) { return c.Registry(reg::kSystemKey, reg::kVideoBiosDate); }},
+      {"biosCopyright",
+       [](const Context&, Explanation version) {
+         if (version.kind != SourceKind::kSource) return version;
+         return Fixed(SourceKind::kContract,
+                      std::string(reg::kSystemBiosVersion) + " holds " + version.detail +
+                          " as a list of texts, as the NT family keeps it; the snapshot reads it as binary data "
+                          "only, so the copyright stays empty");
+       }},
       {"drxVersion",
-       [](const Context& c) {
-         Explanation registry = c.Registry(reg::kDirectXKey, reg::kVersion);
+       [](const Context&, Explanation registry) {
          registry.detail = "dsetup.dll is not loaded in this process, and " + registry.detail;
          return registry;
        }},
-      {"netAdapter", [](const Context& c) { return c.Registry(networkKey, reg::kDescription); }},
       {"dbODBCVersion",
-       [](const Context& c) {
-         Explanation library = c.Registry(reg::kOdbcFileListKey, reg::kOdbc32Dll);
+       [](const Context& c, Explanation library) {
          if (library.kind != SourceKind::kSource || !c.Empty()) return library;
          return Fixed(SourceKind::kNoCounterpart,
                       "the driver manager " + library.detail +
                           " is a Linux library: it has no version resource, which only Windows executables carry");
        }},
-      {"dbBDEVersion", [](const Context& c) { return c.Registry(reg::kDatabaseEngineKey, reg::kDllPath); }},
   };
-  return rules;
+  return refinements;
+}
+
+// A property's origin: by its own rule, or from the registry value it is
+// read from (platform/registry_names.h), refined where it adds to it.
+std::optional<Explanation> Explain(const Context& c, std::string_view property) {
+  if (const auto rule = Rules().find(property); rule != Rules().end()) return rule->second(c);
+  const reg::PropertyValuePlace* place = reg::FindPropertyValuePlace(property);
+  if (place == nullptr) return std::nullopt;
+  Explanation placed = c.Place(*place);
+  const auto refinement = Refinements().find(property);
+  return refinement == Refinements().end() ? placed : refinement->second(c, std::move(placed));
 }
 
 }  // namespace
@@ -356,11 +328,9 @@ std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& compon
     if (property.name == "dskSign") selectedDrive = sysinfo::PropertyValueText(property.value).c_str()[0];
   for (ReportedProperty& property : properties) {
     PropertySource source{property.name, std::move(property.value), SourceKind::kMissing, "no source is known"};
-    const auto rule = Rules().find(source.name);
-    if (rule != Rules().end()) {
-      const Explanation explained = rule->second(Context{rendered, source.value, selectedDrive});
-      source.kind = explained.kind;
-      source.detail = secrets.empty() ? explained.detail : WithSecretsMarked(explained.detail, secrets);
+    if (const auto explained = Explain(Context{rendered, source.value, selectedDrive}, source.name)) {
+      source.kind = explained->kind;
+      source.detail = secrets.empty() ? explained->detail : WithSecretsMarked(explained->detail, secrets);
     }
     sources.push_back(std::move(source));
   }

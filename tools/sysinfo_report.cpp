@@ -1,5 +1,6 @@
 // Prints every published property of TBriselSysInfo as this machine fills it,
-// with further facts of the machine, as metrics, or with where each came from.
+// with further facts of the machine, as metrics (once, or again and again in
+// a file), or with where each came from.
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,7 +16,9 @@
 #include "tools/openmetrics.h"
 #include "tools/processor_survey.h"
 #include "tools/report_format.h"
+#include "tools/report_options.h"
 #include "tools/report_output.h"
+#include "tools/resident_metrics.h"
 #include "tools/sources_report.h"
 
 namespace {
@@ -23,61 +26,32 @@ namespace {
 constexpr const char* kProgram = "sysinfo-report";
 
 constexpr const char* kUsage =
-    "usage: sysinfo-report [--json | --openmetrics] [--sources] [--private] [--output FILE]\n"
+    "usage: sysinfo-report [--json | --prometheus | --openmetrics] [--sources] [--private]\n"
+    "                      [--output=FILE [--every=SECONDS]]\n"
     "       sysinfo-report --help | --version\n"
     "Prints every property of the system-information component, one\n"
     "\"name: value\" a line, then, after a blank line, further facts: the\n"
     "core clock of each processor, the counter's rate, the kernel's clock\n"
     "figures and memory in bytes.\n"
-    "  --json       one JSON object instead, in the same order\n"
-    "  --openmetrics  the facts as metrics in Prometheus' text format\n"
-    "  --sources    for every property, where its value came from on this\n"
-    "               machine or why it is empty, instead of the facts\n"
-    "  --output FILE  write to FILE (a new file put in place in one step,\n"
-    "               as node exporter's textfile collector needs) instead\n"
-    "               of standard output; a character device or FIFO is\n"
-    "               written through, other devices and sockets refused\n"
-    "  --private    hide what identifies the machine and its user (names,\n"
-    "               address, registration, serials, volume label) behind\n"
-    "               \"<private>\", for reports that others will read\n"
-    "  -h, --help   print this help and exit\n"
-    "  --version    print the program's name and version and exit\n";
-
-struct Options {
-  bool json = false;
-  bool openMetrics = false;
-  bool sources = false;
-  const char* output = nullptr;  // standard output without one
-  bool hideIdentifying = false;
-  bool help = false;
-  bool version = false;
-  const char* unknown = nullptr;  // the first argument that is no option
-};
-
-Options ParseOptions(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc && options.unknown == nullptr; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--json") {
-      options.json = true;
-    } else if (argument == "--openmetrics") {
-      options.openMetrics = true;
-    } else if (argument == "--sources") {
-      options.sources = true;
-    } else if (argument == "--output" && i + 1 < argc) {
-      options.output = argv[++i];
-    } else if (argument == "--private") {
-      options.hideIdentifying = true;
-    } else if (argument == "--help" || argument == "-h") {
-      options.help = true;
-    } else if (argument == "--version") {
-      options.version = true;
-    } else {
-      options.unknown = argv[i];
-    }
-  }
-  return options;
-}
+    "  --json          one JSON object instead, in the same order\n"
+    "  --prometheus    the facts as metrics in Prometheus' text format, as\n"
+    "                  node exporter's textfile collector reads them\n"
+    "  --openmetrics   the facts as metrics in OpenMetrics 1.0, for a server\n"
+    "                  that serves them as application/openmetrics-text\n"
+    "  --sources       for every property, where its value came from on this\n"
+    "                  machine or why it is empty, instead of the facts\n"
+    "  --output=FILE   write to FILE (a new file put in place in one step,\n"
+    "                  as node exporter's textfile collector needs) instead\n"
+    "                  of standard output; a character device or FIFO is\n"
+    "                  written through, other devices and sockets refused\n"
+    "  --every=SECONDS stay running and write the metrics to FILE again\n"
+    "                  every SECONDS (1 to 86400), until stopped\n"
+    "  --private       hide what identifies the machine and its user (names,\n"
+    "                  address, registration, serials, volume label) behind\n"
+    "                  \"<private>\", for reports that others will read\n"
+    "  -h, --help      print this help and exit\n"
+    "  --version       print the program's name and version and exit\n"
+    "Options take their argument after '=' or as the next word.\n";
 
 // Writes `text` to standard output: 0 when all of it reached its
 // destination, 1 when a write failed (a full disk, say).
@@ -96,23 +70,23 @@ int Print(std::string_view text) {
   ::_exit(1);
 }
 
+// A usage error: what is wrong, and where to read how it is used.
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, problem.c_str(), kProgram);
+  return 2;
+}
+
+report::MetricsFormat FormatOf(report::OutputForm form) {
+  return form == report::OutputForm::kOpenMetrics ? report::MetricsFormat::kOpenMetrics
+                                                  : report::MetricsFormat::kPrometheusText;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::set_new_handler(OutOfMemory);
-  const Options options = ParseOptions(argc, argv);
-  if (options.unknown != nullptr) {
-    std::fprintf(stderr, "%s: unknown option '%s'\n%s", kProgram, options.unknown, kUsage);
-    return 2;
-  }
-  if (options.json && options.openMetrics) {
-    std::fprintf(stderr, "%s: --json and --openmetrics exclude each other\n%s", kProgram, kUsage);
-    return 2;
-  }
-  if (options.sources && options.openMetrics) {
-    std::fprintf(stderr, "%s: --sources and --openmetrics exclude each other\n%s", kProgram, kUsage);
-    return 2;
-  }
+  report::ReportOptions options;
+  if (std::string problem; !report::ParseReportOptions(argc, argv, options, problem)) return UsageError(problem);
   if (options.help) return Print(kUsage);
   if (options.version) return Print(std::string(kProgram) + " " + VELMAR_VERSION + "\n");
 
@@ -120,10 +94,18 @@ int main(int argc, char** argv) {
   // component's construction busy-waits its one-second calibration on this
   // one; this one's last.
   report::ProcessorSurvey survey;
-  const sysinfo::TBriselSysInfo component(nullptr);
+  sysinfo::TBriselSysInfo component(nullptr);
   const std::vector<report::CoreClockReading> clocks = survey.Finish();
   const report::Privacy privacy =
       options.hideIdentifying ? report::Privacy::kHideIdentifying : report::Privacy::kShowAll;
+  const bool metrics = options.form == report::OutputForm::kPrometheus || options.form == report::OutputForm::kOpenMetrics;
+  if (options.everySeconds) {
+    return report::WriteMetricsEvery(component, {.output = *options.output,
+                                                 .everySeconds = *options.everySeconds,
+                                                 .format = FormatOf(options.form),
+                                                 .privacy = privacy});
+  }
+  const bool json = options.form == report::OutputForm::kJson;
   std::string text;
   if (options.sources) {
     const platform::host::RenderedFacts rendered = platform::host::HostRenderedFacts();
@@ -131,22 +113,23 @@ int main(int argc, char** argv) {
     auto failures = report::HostFailures(rendered);
     for (const report::CoreClockReading& clock : clocks)
       if (clock.unmeasured) failures.push_back("cpu" + std::to_string(clock.cpu) + " core clock: " + *clock.unmeasured);
-    text = options.json ? report::JsonSources(sources, failures) : report::PlainSources(sources, failures);
-  } else if (options.openMetrics) {
-    text = report::OpenMetricsReport(
-        component, report::CollectMachineFacts(component, clocks, platform::host::HostRenderedFacts()), privacy);
+    text = json ? report::JsonSources(sources, failures) : report::PlainSources(sources, failures);
+  } else if (metrics) {
+    text = report::MetricsReport(component,
+                                 report::CollectMachineFacts(component, clocks, platform::host::HostRenderedFacts()),
+                                 FormatOf(options.form), privacy);
   } else {
     std::vector<std::string> secrets;
     const auto properties = report::ReadProperties(component, privacy, &secrets);
-    const std::string published = options.json ? report::JsonReport(properties) : report::PlainReport(properties);
+    const std::string published = json ? report::JsonReport(properties) : report::PlainReport(properties);
     // The facts beyond the published properties, apart from them.
-    text = report::WithFacts(published, options.json,
+    text = report::WithFacts(published, json,
                              report::CollectMachineFacts(component, clocks, platform::host::HostRenderedFacts()),
                              privacy, secrets);
   }
-  if (options.output == nullptr) return Print(text);
+  if (!options.output) return Print(text);
   std::string error;
-  const report::OutputResult result = report::WriteOutput(options.output, text, error);
+  const report::OutputResult result = report::WriteOutput(*options.output, text, error);
   if (result == report::OutputResult::kWritten) return 0;
   std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
   return result == report::OutputResult::kRefused ? 2 : 1;

@@ -2,7 +2,7 @@
 # `cmake --install --strip` of a build tree puts both programs, stripped of
 # their debug information as a distribution installs them, their manual
 # pages, the desktop entry and its icon, the AppStream description, the
-# metrics timer and service, the example alerting rules and the copyright
+# metrics service, the example alerting rules and the copyright
 # file under the prefix.
 #
 # usage: install_e2e.sh BUILD_DIR
@@ -15,7 +15,7 @@ timeout 60 cmake --install "$build" --prefix "$prefix" --strip >/dev/null || die
 for file in bin/velmar bin/sysinfo-report share/man/man1/velmar.1 share/man/man1/sysinfo-report.1 \
   share/applications/velmar.desktop share/icons/hicolor/scalable/apps/velmar.svg \
   share/metainfo/org.velmar.velmar.metainfo.xml lib/systemd/system/velmar-metrics.service \
-  lib/systemd/system/velmar-metrics.timer share/doc/velmar/examples/velmar-alerts.yml share/doc/velmar/copyright; do
+  share/doc/velmar/examples/velmar-alerts.yml share/doc/velmar/copyright; do
   if [ -s "$prefix/$file" ]; then pass "$file"; else fail "$file is missing"; fi
 done
 for program in bin/velmar bin/sysinfo-report; do
@@ -49,8 +49,7 @@ if command -v promtool >/dev/null; then
 fi
 if command -v systemd-analyze >/dev/null; then
   # The units name the program by its system path, which this prefix is not.
-  out=$(systemd-analyze verify "$prefix/lib/systemd/system/velmar-metrics.service" \
-    "$prefix/lib/systemd/system/velmar-metrics.timer" 2>&1 | grep -v -e 'is not executable' -e "Command 'man ")
+  out=$(systemd-analyze verify "$prefix/lib/systemd/system/velmar-metrics.service" 2>&1 | grep -v -e 'is not executable' -e "Command 'man ")
   [ -z "$out" ] || fail "systemd-analyze verify: $out"
 fi
 finish

@@ -1,7 +1,10 @@
 #!/bin/bash
-# promtool, Prometheus' own checker, accepts the metrics: those of scripted
-# machines whose names hold quotes, backslashes, line feeds and bytes that
-# are not UTF-8 (written by a unit test), and those of this machine. And
+# promtool, Prometheus' own checker, accepts the metrics in the text format
+# it reads (--prometheus): those of scripted machines whose names hold
+# quotes, backslashes, line feeds and bytes that are not UTF-8 (written by a
+# unit test), and those of this machine. OpenMetrics (--openmetrics), which
+# promtool does not read, is scraped by the real server in
+# prometheus_scrape_e2e.sh; here it is only checked to end as it must. And
 # --output puts the file in place whole, with mode 0644, beside the
 # folder's other files; where it cannot, the old file stays and the exit
 # status says so.
@@ -21,10 +24,10 @@ VELMAR_OPENMETRICS_SAMPLES=$work timeout 60 "$unit_tests" --gtest_filter='OpenMe
 echo "old" >"$work/machine.prom"
 chmod 0600 "$work/machine.prom"
 echo "other" >"$work/other.prom"
-timeout 120 "$report" --openmetrics --output "$work/machine.prom" ||
-  fail "sysinfo-report --openmetrics --output failed"
-timeout 120 "$report" --openmetrics --private >"$work/machine-private.prom" ||
-  fail "sysinfo-report --openmetrics --private failed"
+timeout 120 "$report" --prometheus --output "$work/machine.prom" ||
+  fail "sysinfo-report --prometheus --output failed"
+timeout 120 "$report" --prometheus --private >"$work/machine-private.prom" ||
+  fail "sysinfo-report --prometheus --private failed"
 
 # promtool prints each lint problem and exits non-zero for a problem or a
 # line it cannot parse: both count.
@@ -40,6 +43,9 @@ for file in "$work"/hostile.prom "$work"/hostile-private.prom "$work"/no-facts.p
   "$work"/machine-private.prom; do
   check "$file"
 done
+timeout 120 "$report" --openmetrics >"$work/machine.om" || fail "sysinfo-report --openmetrics failed"
+[ "$(tail -n 1 "$work/machine.om")" = "# EOF" ] || fail "the OpenMetrics output does not end with # EOF"
+grep -q '^# TYPE velmar_machine info$' "$work/machine.om" || fail "the OpenMetrics output has no info family"
 missing=$(core_clocks_missing "$work/machine.prom")
 [ -z "$missing" ] || fail "this machine's output has no core clock of processors $missing"
 grep -q '^velmar_machine_info{hostname="<private>",' "$work/machine-private.prom" ||
@@ -57,7 +63,7 @@ left=$(find "$work" -maxdepth 1 -name '.machine.prom.*')
 mkdir "$work/taken"
 echo "keep" >"$work/taken/inside"
 for target in "$work/missing/velmar.prom" "$work/taken"; do
-  timeout 120 "$report" --openmetrics --output "$target" >"$work/out" 2>"$work/err"
+  timeout 120 "$report" --prometheus --output "$target" >"$work/out" 2>"$work/err"
   status=$?
   if [ "$status" -ne 1 ] || [ ! -s "$work/err" ] || [ -s "$work/out" ]; then
     fail "--output $target: status $status, stderr '$(cat "$work/err")'"
@@ -68,7 +74,7 @@ done
 left=$(find "$work" -maxdepth 2 -name '.velmar.prom.*' -o -maxdepth 2 -name '.taken.*')
 [ -z "$left" ] || fail "a failed --output left $left"
 # Options that exclude each other or lack their value are usage errors.
-for arguments in "--json --openmetrics" "--openmetrics --output"; do
+for arguments in "--json --openmetrics" "--json --prometheus" "--prometheus --openmetrics" "--prometheus --output"; do
   # shellcheck disable=SC2086
   timeout 30 "$report" $arguments >/dev/null 2>&1
   status=$?

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The report tool's options on this machine: help and version texts, write
-# failures, unknown options, and a private report in which neither this
+# failures, usage errors, --output's two forms, and a private report in which neither this
 # machine's names nor its addresses are left.
 #
 # usage: report_tool_e2e.sh SYSINFO_REPORT VERSION
@@ -40,13 +40,40 @@ for args in --help -h --version "" --json "--private --json"; do
   if [ "$status" -ne 0 ]; then pass "'$args' to /dev/full exits $status"; else fail "'$args' to /dev/full exits 0"; fi
 done
 
-for args in --bogus -x --JSON extra "--json --bogus" "--help --bogus"; do
+# Usage errors: status 2, nothing on the standard output, and two lines on
+# the standard error, what is wrong and where to read more.
+pointer="Try 'sysinfo-report --help' for more information."
+while IFS='|' read -r args said; do
   # shellcheck disable=SC2086
   run $args
-  if [ "$status" -eq 2 ] && [ ! -s "$out" ] && grep -q "unknown option" "$err" && grep -q "^usage:" "$err"; then
-    pass "'$args' exits 2 with the usage on stderr"
+  if [ "$status" -eq 2 ] && [ ! -s "$out" ] && [ "$(wc -l <"$err")" -eq 2 ] &&
+    [ "$(head -n 1 "$err")" = "sysinfo-report: $said" ] && [ "$(tail -n 1 "$err")" = "$pointer" ]; then
+    pass "'$args' exits 2 saying: $said"
   else
-    fail "'$args': status $status, stdout $(wc -c <"$out") bytes, stderr: $(head -n 1 "$err")"
+    fail "'$args': status $status, stdout $(wc -c <"$out") bytes, stderr: $(cat "$err")"
+  fi
+done <<'EOF'
+--bogus|unknown option '--bogus'
+-x|unknown option '-x'
+--JSON|unknown option '--JSON'
+extra|unexpected argument 'extra'
+--json --bogus|unknown option '--bogus'
+--help --bogus|unknown option '--bogus'
+--output|option '--output' needs an argument
+--json --output|option '--output' needs an argument
+--json --openmetrics|--json and --openmetrics exclude each other
+--every=60 --prometheus|--every needs --output FILE to write to
+EOF
+
+# --output takes its file after "=" or as the next word.
+for form in "--output=$work/a.txt" "--output $work/b.txt" "--out=$work/c.txt"; do
+  # shellcheck disable=SC2086
+  run --json $form
+  file=${form#*[= ]}
+  if [ "$status" -eq 0 ] && [ ! -s "$out" ] && jq -e .cpuSpeed "$file" >/dev/null 2>&1; then
+    pass "--json $form writes the report to the file"
+  else
+    fail "--json $form: status $status, $(cat "$err")"
   fi
 done
 

@@ -91,6 +91,8 @@ start() {
   xauthority=$(sed -n 's/^run: programs here reach it with DISPLAY=[^ ]* XAUTHORITY=\(.*\)$/\1/p' "$work/out")
   port=$(sed -n 's/^run: to see\( and control\)\{0,1\} it, a VNC viewer on this machine at 127\.0\.0\.1 port \([0-9]*\) .*/\2/p' "$work/out")
   [ -n "$display" ] && [ -n "$xauthority" ] && [ -n "$port" ] || die "no display, authority or port in what it printed"
+  # Only its own lines: no tool's complaint about a file not yet written.
+  ! grep -v -e '^run: ' -e '^  ' "$work/out" | grep -q . || die "it printed more than its own lines"
   run_folder=$(dirname "$xauthority")
   # The listening socket, by inode: another run beside this one may take the
   # same port once this run has let it go.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <cstdio>
@@ -31,6 +32,7 @@
 #include "platform/spooler.h"
 #include "tests/host/child_process.h"
 #include "tests/host/locale_environment.h"
+#include "tests/host/own_cups_server.h"
 #include "tests/host/shell.h"
 #include "tests/unit/temporary_tree.h"
 
@@ -41,142 +43,10 @@ using platform::DEFAULT_PRINTER;
 using platform::PRINTER_INFO;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kCupsd = "/usr/sbin/cupsd";
-
+using host_test::kCupsd;
+using host_test::OwnCupsServer;
+using host_test::Quoted;
 using velmar::testing::Shell;
-
-// Single-quoted for the shell.
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-bool Connects(const std::string& socketPath) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
-}
-
-// cupsd in the foreground on its own configuration, spool and socket, all in
-// a temporary folder; stopped and removed when the object goes.
-class OwnCupsServer {
- public:
-  // With `queues`, that many raw queues q0000, q0001, ... printing to
-  // /dev/null are there from the start, as the server finds them in its
-  // printers.conf.
-  explicit OwnCupsServer(int queues = 0) {
-    if (!folder_.ok()) {
-      problem_ = "no temporary folder";
-      return;
-    }
-    const fs::path root = folder_.Root();
-    for (const char* dir : {"spool", "cache", "state", "log", "client", "home"}) fs::create_directory(root / dir);
-    socket_ = (root / "cups.sock").string();
-    std::ofstream(root / "cupsd.conf") << "Listen " << socket_ << "\n"
-                                       << "LogLevel warn\n"
-                                       << "Browsing No\n"
-                                       << "WebInterface No\n"
-                                       << "DefaultAuthType None\n"
-                                       << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                       << "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n"
-                                       << "  </Limit>\n</Policy>\n";
-    // FileDevice lets a queue print to file:///dev/null.
-    std::ofstream(root / "cups-files.conf") << "ServerRoot " << root.string() << "\n"
-                                            << "RequestRoot " << (root / "spool").string() << "\n"
-                                            << "TempDir " << (root / "spool").string() << "\n"
-                                            << "CacheDir " << (root / "cache").string() << "\n"
-                                            << "StateDir " << (root / "state").string() << "\n"
-                                            << "ErrorLog " << (root / "log/error_log").string() << "\n"
-                                            << "AccessLog " << (root / "log/access_log").string() << "\n"
-                                            << "PageLog " << (root / "log/page_log").string() << "\n"
-                                            << "FileDevice Yes\n"
-                                            << "SystemGroup root\n";
-    std::ofstream printers(root / "printers.conf");
-    for (int n = 0; n < queues; ++n) {
-      char name[16];
-      std::snprintf(name, sizeof name, "q%04d", n);
-      printers << "<Printer " << name << ">\nDeviceURI file:///dev/null\nState Idle\nAccepting Yes\n</Printer>\n";
-    }
-    printers.close();
-    Start();
-  }
-
-  ~OwnCupsServer() { host_test::StopChild(pid_, std::chrono::seconds(5)); }
-  OwnCupsServer(const OwnCupsServer&) = delete;
-  OwnCupsServer& operator=(const OwnCupsServer&) = delete;
-
-  bool ok() const { return problem_.empty(); }
-  const std::string& problem() const { return problem_; }
-  const std::string& socket() const { return socket_; }
-  fs::path folder() const { return folder_.Root(); }
-
-  // The client settings that name this server and nothing of the user's:
-  // no lpoptions, no client.conf, no LPDEST or PRINTER.
-  std::string ClientEnvironment() const {
-    return "env -u LPDEST -u PRINTER CUPS_SERVER=" + Quoted(socket_) +
-           " CUPS_SERVERROOT=" + Quoted((folder() / "client").string()) +
-           " HOME=" + Quoted((folder() / "home").string()) + " ";
-  }
-  // Runs a CUPS tool against this server; its exit status.
-  int Run(const std::string& command) const {
-    return std::system((ClientEnvironment() + command + " >>" + Quoted((folder() / "log/tools").string()) + " 2>&1")
-                           .c_str());
-  }
-  std::string Log() const {
-    return ReadAll(folder() / "log/cupsd.out") + ReadAll(folder() / "log/error_log") + ReadAll(folder() / "log/tools");
-  }
-
- private:
-  void Start() {
-    const std::string out = (folder() / "log/cupsd.out").string();
-    const std::string conf = (folder() / "cupsd.conf").string();
-    const std::string files = (folder() / "cups-files.conf").string();
-    pid_ = ::fork();
-    if (pid_ < 0) {
-      problem_ = "fork failed";
-      return;
-    }
-    if (pid_ == 0) {
-      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      if (fd >= 0) {
-        ::dup2(fd, STDOUT_FILENO);
-        ::dup2(fd, STDERR_FILENO);
-      }
-      ::execl(kCupsd, kCupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    const auto deadline = Clock::now() + std::chrono::seconds(15);
-    while (Clock::now() < deadline) {
-      if (Connects(socket_)) return;
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = 0;
-        problem_ = "cupsd exited with status " + std::to_string(status) + ":\n" + Log();
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    problem_ = "cupsd did not listen within 15 s:\n" + Log();
-  }
-
-  velmar::testing::TemporaryTree folder_;
-  std::string socket_;
-  pid_t pid_ = 0;
-  std::string problem_;
-};
 
 // The report tool's "name: value" lines, run with `environment` before it.
 std::map<std::string, std::string> RunReport(const std::string& environment) {
@@ -351,16 +221,37 @@ class ScriptedServer {
   bool ok() const { return thread_.joinable(); }
 
  private:
+  // The Content-Length a request's header states; 0 without one.
+  static std::size_t BodyLength(const std::string& header) {
+    std::string lower = header;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t at = lower.find("\r\ncontent-length:");
+    return at == std::string::npos ? 0 : std::strtoul(header.c_str() + at + 17, nullptr, 10);
+  }
+
   void Serve() {
     while (!stopping_) {
       pollfd ready{listener_, POLLIN, 0};
       if (::poll(&ready, 1, 50) <= 0) continue;
       const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
-      // The request: its header, and as much of its body as has come.
+      // The request: its header, then its body of the length the header
+      // states, as an HTTP server reads it before it answers (libcups sends
+      // the body after the header, and a server that closed before it came
+      // would cut the request short). A second at most for the body.
       std::string request;
       char buffer[4096];
       while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::read(client, buffer, sizeof buffer);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(n));
+      }
+      const std::size_t headerEnd = request.find("\r\n\r\n");
+      const std::size_t wanted =
+          headerEnd == std::string::npos ? 0 : headerEnd + 4 + BodyLength(request.substr(0, headerEnd));
+      while (request.size() < wanted) {
+        pollfd more{client, POLLIN, 0};
+        if (::poll(&more, 1, 1000) <= 0) break;
         const ssize_t n = ::read(client, buffer, sizeof buffer);
         if (n <= 0) break;
         request.append(buffer, static_cast<std::size_t>(n));
@@ -407,6 +298,34 @@ TEST_F(HostPrintersWithoutServer, AServerThatAnswersSlowlyWithoutEndOrTooMuchIsG
            if (stopping || !SendAll(fd, std::string_view(&c, 1))) return;
            std::this_thread::sleep_for(std::chrono::milliseconds(500));
          }
+       }},
+      // Faster than libcups' own quarter-second waits look at the deadline:
+      // only the watchdog ends it.
+      {"sends a byte every 0.2 s",
+       [okHeader](int fd, const std::atomic<bool>& stopping) {
+         const std::string response = okHeader + "Content-Length: 1000\r\n\r\n" + std::string(1000, '\0');
+         for (const char c : response) {
+           if (stopping || !SendAll(fd, std::string_view(&c, 1))) return;
+           std::this_thread::sleep_for(std::chrono::milliseconds(200));
+         }
+       }},
+      // A well-formed list of printers, whole, but larger than the cap and
+      // without a stated length: the reading stops at the cap.
+      {"lists 9 MiB of printers without stating their length",
+       [okHeader](int fd, const std::atomic<bool>& stopping) {
+         std::string ipp = {2, 0, 0, 0, 0, 0, 0, 1, 1};
+         ipp += IppAttribute(0x47, "attributes-charset", "utf-8");
+         if (!SendAll(fd, okHeader + "Connection: close\r\n\r\n" + ipp)) return;
+         std::string batch;
+         // Long descriptions: few attributes to decode, so that the cap, not
+         // the deadline, ends the reading.
+         const std::string info(32000, 'x');
+         for (int n = 0; batch.size() < 0x10000; ++n)
+           batch += '\x04' + IppAttribute(0x42, "printer-name", "q" + std::to_string(n)) +
+                    IppAttribute(0x41, "printer-info", info);
+         for (std::size_t sent = 0; !stopping && sent < (9u << 20); sent += batch.size())
+           if (!SendAll(fd, batch)) return;
+         SendAll(fd, "\x03");
        }},
       {"never ends its answer",
        [okHeader](int fd, const std::atomic<bool>& stopping) {

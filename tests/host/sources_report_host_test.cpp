@@ -153,7 +153,7 @@ TEST(SourcesReportRun, JsonHoldsEveryPropertyWithItsKindAndTheFailures) {
 
 TEST(SourcesReportRun, SourcesAndMetricsExcludeEachOther) {
   const std::string status =
-      velmar::testing::Shell(std::string(VELMAR_REPORT_TOOL) + " --sources --openmetrics >/dev/null 2>&1; echo $?");
+      velmar::testing::Shell(std::string(VELMAR_REPORT_TOOL) + " --sources --prometheus >/dev/null 2>&1; echo $?");
   EXPECT_EQ(status, "2\n");
 }
 

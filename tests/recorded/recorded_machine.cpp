@@ -265,8 +265,12 @@ std::string RecordedReport(const RecordedMachine& recorded, ReportOptions option
     const auto failures = report::HostFailures(rendered);
     return options.json ? report::JsonSources(sources, failures) : report::PlainSources(sources, failures);
   }
-  const report::MachineFacts facts = report::CollectMachineFacts(component, rendered, host.Root());
-  if (options.openMetrics) return report::OpenMetricsReport(component, facts, privacy);
+  report::MachineFacts facts = report::CollectMachineFacts(component, rendered, host.Root());
+  // The recording has no time of its own reading; the output of a recorded
+  // machine is the same on every run.
+  facts.readingTimeSeconds.reset();
+  if (options.prometheus) return report::MetricsReport(component, facts, report::MetricsFormat::kPrometheusText, privacy);
+  if (options.openMetrics) return report::MetricsReport(component, facts, report::MetricsFormat::kOpenMetrics, privacy);
   std::vector<std::string> secrets;
   const auto properties = report::ReadProperties(component, privacy, &secrets);
   const std::string published = options.json ? report::JsonReport(properties) : report::PlainReport(properties);

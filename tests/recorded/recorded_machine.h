@@ -82,7 +82,8 @@ class RecordedHost {
 // prints it on this one.
 struct ReportOptions {
   bool json = false;
-  bool openMetrics = false;
+  bool prometheus = false;   // Prometheus' text format
+  bool openMetrics = false;  // OpenMetrics 1.0
   bool sources = false;
 };
 std::string RecordedReport(const RecordedMachine& recorded, ReportOptions options = {});

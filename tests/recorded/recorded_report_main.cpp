@@ -1,5 +1,5 @@
 // Prints the report of a recorded machine as sysinfo-report prints it on
-// this one: recorded-report FOLDER [--json | --openmetrics] [--sources].
+// this one: recorded-report FOLDER [--json | --prometheus | --openmetrics] [--sources].
 // FOLDER is a machine's folder below tests/fixtures/machines; its
 // expected.txt is what this prints with no option.
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "tests/recorded/recorded_machine.h"
 
 int main(int argc, char** argv) {
-  constexpr const char* kUsage = "usage: recorded-report FOLDER [--json | --openmetrics] [--sources]\n";
+  constexpr const char* kUsage = "usage: recorded-report FOLDER [--json | --prometheus | --openmetrics] [--sources]\n";
   if (argc < 2) {
     std::fputs(kUsage, stderr);
     return 2;
@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[i];
     if (argument == "--json") {
       options.json = true;
+    } else if (argument == "--prometheus") {
+      options.prometheus = true;
     } else if (argument == "--openmetrics") {
       options.openMetrics = true;
     } else if (argument == "--sources") {

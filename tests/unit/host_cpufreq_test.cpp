@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/facts/boot_time.h"
 #include "platform/host/facts/processor_clocks.h"
 
 namespace {
@@ -38,6 +39,15 @@ TEST(HostCpufreqTest, IntelLaptopUnderIntelPstateWithThrottleCounts) {
   EXPECT_EQ(cpu4.coreThrottleCount.value, 23u);
   EXPECT_EQ(cpu4.packageThrottleCount.value, 286u);
   EXPECT_EQ(processors[6].currentKHz.value, 400'107u);
+  EXPECT_EQ(cpu4.hardwareMinimumKHz.value, 400'000u);
+  EXPECT_EQ(cpu4.hardwareMaximumKHz.value, 4'700'000u);
+  // Two processors to a core, one package: the counts that processors of
+  // one core or package share are theirs.
+  for (const ProcessorClocks& p : processors) {
+    EXPECT_EQ(p.packageId.value, 0u) << p.cpu;
+    EXPECT_EQ(p.coreId.value, p.cpu / 2) << p.cpu;
+  }
+  EXPECT_EQ(processors[4].coreThrottleCount.value, processors[5].coreThrottleCount.value);
 }
 
 TEST(HostCpufreqTest, AmdDesktopUnderAcpiCpufreqHasNoBaseClockNorThrottleCounts) {
@@ -118,9 +128,20 @@ TEST(HostCpufreqTest, MachinesWithoutTheSourcesHaveNoFigures) {
     EXPECT_EQ(p.maximumKHz.value, std::nullopt);
     EXPECT_EQ(p.governor.value, std::nullopt);
     EXPECT_EQ(p.coreThrottleCount.value, std::nullopt);
+    EXPECT_EQ(p.hardwareMaximumKHz.value, std::nullopt);
+    EXPECT_EQ(p.packageId.value, std::nullopt);
   }
   EXPECT_TRUE(Read("cpufreq/no-sysfs").empty());
   EXPECT_TRUE(Read("cpufreq/no-such-tree").empty());
+}
+
+TEST(HostBootTime, TheKernelsBootTimeOrNothing) {
+  const auto boot = [](const std::string& tree) {
+    return platform::host::ReadBootTime(SourceRoot(std::string(VELMAR_FIXTURES) + "/" + tree));
+  };
+  EXPECT_EQ(boot("machines/laptop-intel"), 1'767'261'600u);
+  EXPECT_EQ(boot("cpufreq/no-sysfs"), std::nullopt) << "no /proc/stat";
+  EXPECT_EQ(boot("cpufreq/garbage"), std::nullopt) << "btime that is no number";
 }
 
 }  // namespace

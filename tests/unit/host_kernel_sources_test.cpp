@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/host/facts/address_space.h"
@@ -19,6 +20,7 @@
 #include "platform/host/facts/meminfo.h"
 #include "platform/host/kernel/name_buffer.h"
 #include "platform/host/facts/processor_identity.h"
+#include "platform/host/facts/system_info_facts.h"
 #include "platform/host/system/system_reader.h"
 #include "tests/unit/temporary_tree.h"
 
@@ -312,6 +314,39 @@ INSTANTIATE_TEST_SUITE_P(
         SystemInfoCase{"broken/garbage", 0, 1, {0xFFFF, 0, 4096, 0, 0, 0x1, 1, 0, 4096, 0, 0}},
         SystemInfoCase{"broken/empty", 0, 1, {0xFFFF, 0, 4096, 0, 0, 0x1, 1, 0, 4096, 0, 0}}),
     TreeName());
+
+// What the system information is rendered from: each field's fact with its
+// source, or why the process was given nothing for it.
+TEST(SystemInformationFacts, EachFieldNamesItsSourceOrWhyItHasNone) {
+  DirectFacts given;
+  given.machine = "x86_64";
+  given.allowedProcessors = {3, 5};
+  given.pageSize = 4096;
+  given.cpuidSignature = kTigerLake;
+  const SystemInfoFacts known = SystemInfoFactsOf(given);
+  EXPECT_EQ(known.architecture.value, WORD{PROCESSOR_ARCHITECTURE_INTEL});
+  EXPECT_EQ(known.architecture.origin, "uname: the machine");
+  ASSERT_TRUE(known.processors.Known());
+  EXPECT_EQ(known.processors.value->activeMask, 0x28u);
+  EXPECT_EQ(known.processors.value->count, 2u);
+  EXPECT_EQ(known.level.value, WORD{6});
+  EXPECT_EQ(known.revision.origin, "CPUID leaf 1: the display model and stepping");
+  EXPECT_EQ(known.pageSize.value, 4096u);
+  EXPECT_EQ(known.allocationGranularity.origin, "sysconf(_SC_PAGESIZE): Linux maps memory in pages");
+
+  const SystemInfoFacts none = SystemInfoFactsOf(DirectFacts{});
+  for (const auto& [field, found, origin] :
+       {std::tuple{"architecture", none.architecture.Known(), none.architecture.origin},
+        std::tuple{"processors", none.processors.Known(), none.processors.origin},
+        std::tuple{"type", none.type.Known(), none.type.origin},
+        std::tuple{"level", none.level.Known(), none.level.origin},
+        std::tuple{"revision", none.revision.Known(), none.revision.origin},
+        std::tuple{"page size", none.pageSize.Known(), none.pageSize.origin},
+        std::tuple{"granularity", none.allocationGranularity.Known(), none.allocationGranularity.origin}}) {
+    EXPECT_FALSE(found) << field;
+    EXPECT_NE(origin.find("gave no"), std::string::npos) << field << ": " << origin;
+  }
+}
 
 struct IdentityCase {
   DWORD signature;

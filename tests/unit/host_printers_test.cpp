@@ -11,7 +11,6 @@
 #include "platform/host/printers/cups_source.h"
 #include "platform/host/printers/cups_spooler.h"
 #include "platform/host/printers/device_uri.h"
-#include "platform/host/printers/http_exchange.h"
 #include "platform/machine.h"
 #include "platform/spooler.h"
 #include "tests/recorded/recorded_sources.h"
@@ -158,50 +157,6 @@ TEST_F(HostSpoolerPrinterList, NoCredentialReachesAnEntryOnThe9598Family) {
     EXPECT_EQ(entry.find("alice"), std::string::npos) << entry;
   }
   EXPECT_EQ(Printer().Printers().at(1), "lab on ipp://printer.example/ipp/print");
-}
-
-TEST(HostPrinterAnswers, AnHttpResponseIsWholeOnlyWhenItsBodyIsComplete) {
-  using State = HttpResponse::State;
-  const std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\n";
-  struct Case {
-    const char* what;
-    std::string received;
-    bool ended;
-    State state;
-    std::string body;
-  } const cases[] = {
-      {"a stated length", ok + "Content-Length: 5\r\n\r\nhello", false, State::kComplete, "hello"},
-      {"a stated length, bytes beyond it", ok + "Content-Length: 2\r\n\r\nhello", false, State::kComplete, "he"},
-      {"a stated length not yet reached", ok + "Content-Length: 9\r\n\r\nhello", false, State::kIncomplete, ""},
-      {"a stated length cut by the close", ok + "Content-Length: 9\r\n\r\nhello", true, State::kBroken, ""},
-      {"chunks", ok + "Transfer-Encoding: chunked\r\n\r\n3\r\nhel\r\n2;x=y\r\nlo\r\n0\r\n\r\n", false,
-       State::kComplete, "hello"},
-      {"chunks with a trailer", ok + "transfer-encoding: Chunked\r\n\r\n5\r\nhello\r\n0\r\nX-A: b\r\n\r\n", false,
-       State::kComplete, "hello"},
-      {"chunks still coming", ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhel", false, State::kIncomplete, ""},
-      {"chunks cut by the close", ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", true, State::kBroken, ""},
-      {"a chunk size that is no number", ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", false, State::kBroken, ""},
-      {"a chunk without its line end", ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nhello\r\n", false, State::kBroken,
-       ""},
-      {"a chunk size line without end", ok + "Transfer-Encoding: chunked\r\n\r\n" + std::string(100, 'f'), false,
-       State::kBroken, ""},
-      {"no stated length: up to the close", ok + "\r\nhello", true, State::kComplete, "hello"},
-      {"no stated length, still open", ok + "\r\nhello", false, State::kIncomplete, ""},
-      {"an interim response first", "HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 2\r\n\r\nhi", false,
-       State::kComplete, "hi"},
-      {"a refusal", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n", false, State::kBroken, ""},
-      {"another coding", ok + "Transfer-Encoding: gzip\r\n\r\n", false, State::kBroken, ""},
-      {"a length that is no number", ok + "Content-Length: 5x\r\n\r\nhello", false, State::kBroken, ""},
-      {"a length beyond any body", ok + "Content-Length: 99999999999999999999\r\n\r\n", false, State::kBroken, ""},
-      {"no status line", "hello\r\n\r\n", false, State::kBroken, ""},
-      {"a header still coming", "HTTP/1.1 200 OK\r\nContent-", false, State::kIncomplete, ""},
-      {"a header cut by the close", "HTTP/1.1 200 OK\r\nContent-", true, State::kBroken, ""},
-  };
-  for (const Case& c : cases) {
-    const HttpResponse response = ParseHttpResponse(c.received, c.ended);
-    EXPECT_EQ(response.state, c.state) << c.what;
-    EXPECT_EQ(response.body, c.body) << c.what;
-  }
 }
 
 }  // namespace

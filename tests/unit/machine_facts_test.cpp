@@ -80,7 +80,11 @@ TEST_F(MachineFactsTest, KernelFiguresJoinTheMeasuredProcessorsInTheKernelsOrder
     EXPECT_EQ(p.governor, "powersave");
     EXPECT_EQ(p.kernelDriver, "intel_pstate");
     EXPECT_EQ(p.packageThrottleEvents, 286u);
+    EXPECT_EQ(p.hardwareMaximumKHz, 4'700'000u);
+    EXPECT_EQ(p.packageId, 0u);
+    EXPECT_EQ(p.coreId, cpu / 2);
   }
+  EXPECT_EQ(facts.bootTimeSeconds, 1'767'261'600u);
 }
 
 TEST_F(MachineFactsTest, WhatTheMachineHasNoSourceForIsAbsent) {

@@ -1,4 +1,5 @@
-// The report as Prometheus metrics, and the atomic write of a metrics file.
+// The report as metrics in Prometheus' text format and in OpenMetrics, and
+// the atomic write of a metrics file.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -48,40 +49,10 @@ TEST(LabelValue, EscapesWhatTheFormatRequiresAndKeepsEveryByteAsUtf8) {
   for (const auto& [text, escaped] : cases) EXPECT_EQ(report::LabelValue(text), escaped) << text;
 }
 
-TEST(DurationSeconds, ReadsTheComponentsDurationText) {
-  struct Case {
-    std::string text;
-    bool read;
-    double seconds;
-  };
-  const Case cases[] = {
-      {"0 Seconds.", true, 0},
-      {"1 Second.", true, 1},
-      {"49 Minutes, 27 Seconds.", true, 49 * 60 + 27},
-      {"1 Hour, 0 Minutes, 1 Second.", true, 3601},
-      {"2 Weeks, 1 Day, 0 Hours, 0 Minutes, 5 Seconds.", true, 15 * 86'400 + 5},
-      {"1 Century, 0 Years, 0 Months, 0 Weeks, 0 Days, 0 Hours, 0 Minutes, 0 Seconds.", true, 3'157'920'000},
-      {"-3 Seconds.", true, -3},
-      {"", false, 0},
-      {"49 Minutes", false, 0},
-      {"27 Seconds, 49 Minutes.", false, 0},
-      {"1 Fortnight, 0 Seconds.", false, 0},
-      {"x Seconds.", false, 0},
-      {"5 Minutes.", false, 0},
-  };
-  for (const Case& c : cases) {
-    double seconds = -1;
-    EXPECT_EQ(report::DurationSeconds(c.text, seconds), c.read) << c.text;
-    if (c.read) {
-      EXPECT_EQ(seconds, c.seconds) << c.text;
-    }
-  }
-}
-
 // The metric families of an exposition: each family's TYPE, and its samples
 // as "name{labels}" to value text. Fails the test where a line breaks the
 // format's rules that this output keeps to: HELP then TYPE before the
-// samples, every family once, names and label names of the allowed
+// samples, every family and every series once, names and label names of the allowed
 // characters, valid UTF-8.
 struct Exposition {
   std::map<std::string, std::string> types;
@@ -115,7 +86,9 @@ Exposition Parse(const std::string& text) {
       exposition.types[family] = match[2];
     } else if (std::regex_match(line, match, sample)) {
       EXPECT_EQ(match[1], family) << "sample outside its family: " << line;
-      exposition.samples[line.substr(0, line.rfind(' '))] = match[5];
+      const std::string series = line.substr(0, line.rfind(' '));
+      EXPECT_EQ(exposition.samples.count(series), 0u) << "series twice: " << line;
+      exposition.samples[series] = match[5];
     } else {
       ADD_FAILURE() << "not a line of the format: " << line;
     }
@@ -123,9 +96,10 @@ Exposition Parse(const std::string& text) {
   return exposition;
 }
 
-// Hand-made facts for two processors: the first with every figure, the
-// second with the core clock alone.
-report::MachineFacts TwoProcessors() {
+// Hand-made facts for three processors: the first with every figure, the
+// second its sibling on the same core, showing the same core and package
+// counts, the third with the core clock alone.
+report::MachineFacts ThreeProcessors() {
   report::MachineFacts facts;
   facts.counterRateHz = 2'445'499'340.0;
   facts.counterConstantRate = true;
@@ -136,14 +110,22 @@ report::MachineFacts TwoProcessors() {
   first.kernelMinimumKHz = 400'000;
   first.kernelMaximumKHz = 4'700'000;
   first.kernelBaseKHz = 2'900'000;
+  first.hardwareMinimumKHz = 400'000;
+  first.hardwareMaximumKHz = 4'900'000;
   first.governor = "powersave";
   first.kernelDriver = "intel_pstate";
   first.coreThrottleEvents = 7;
   first.packageThrottleEvents = 12;
-  report::ProcessorClockFacts second;
-  second.cpu = 3;
-  second.coreClockMHz = 800.25;
-  facts.processors = {first, second};
+  first.packageId = 0;
+  first.coreId = 0;
+  report::ProcessorClockFacts sibling = first;
+  sibling.cpu = 1;
+  report::ProcessorClockFacts third;
+  third.cpu = 3;
+  third.coreClockMHz = 800.25;
+  facts.processors = {first, sibling, third};
+  facts.bootTimeSeconds = 1'767'261'600;
+  facts.readingTimeSeconds = 1'767'300'000.25;
   facts.memory = velmar::testing::KnownMemory(25'231'433'728, 18'000'000'001, 26'305'175'552, 19'073'741'825,
                                               140'737'488'224'256, 140'737'000'000'000);
   return facts;
@@ -153,6 +135,13 @@ report::MachineFacts TwoProcessors() {
 // characters it lets through as they are, and bytes that are not UTF-8.
 class OpenMetricsTest : public SnapshotTest {
  protected:
+  std::string Prometheus(const report::MachineFacts& facts, Privacy privacy = Privacy::kShowAll) {
+    return report::MetricsReport(Component(), facts, report::MetricsFormat::kPrometheusText, privacy);
+  }
+  std::string OpenMetrics(const report::MachineFacts& facts, Privacy privacy = Privacy::kShowAll) {
+    return report::MetricsReport(Component(), facts, report::MetricsFormat::kOpenMetrics, privacy);
+  }
+
   OpenMetricsTest() {
     machine.system.platformId = platform::VER_PLATFORM_WIN32_NT;
     platform::fake::FakeDrive disk;
@@ -177,7 +166,7 @@ TEST_F(OpenMetricsTest, ScriptedMachineIsAsIntended) {
 }
 
 TEST_F(OpenMetricsTest, HostileLabelsStayInsideTheirQuotes) {
-  const Exposition metrics = Parse(report::OpenMetricsReport(Component(), TwoProcessors()));
+  const Exposition metrics = Parse(Prometheus(ThreeProcessors()));
   const std::string info =
       R"(velmar_machine_info{hostname="HOST-\"Q\"\\",os="Debian \"bookworm\"\nup=1\\n )"
       "\xC3\xA9t\xC3\xA9 \xC3\xA9\t\r\x01."
@@ -187,31 +176,35 @@ TEST_F(OpenMetricsTest, HostileLabelsStayInsideTheirQuotes) {
       R"(",video_adapter="",sound_adapter="",network_adapter="Card of HOST-\"Q\"\\ at )"
       "\xC3\xBF\xC3\xBE"
       R"(\n} 1\n# TYPE x counter"})";
-  ASSERT_EQ(metrics.samples.count(info), 1u) << info << "\n" << report::OpenMetricsReport(Component(), TwoProcessors());
+  ASSERT_EQ(metrics.samples.count(info), 1u) << info << "\n" << Prometheus(ThreeProcessors());
   EXPECT_EQ(metrics.samples.at(info), "1");
   EXPECT_EQ(metrics.types.count("x"), 0u);
 }
 
 TEST_F(OpenMetricsTest, FiguresInBaseUnitsAndFull64BitBytes) {
-  const Exposition metrics = Parse(report::OpenMetricsReport(Component(), TwoProcessors()));
+  const Exposition metrics = Parse(Prometheus(ThreeProcessors()));
   const std::map<std::string, std::string> expected = {
       {"velmar_tsc_rate_hertz", "2445499340"},
       {"velmar_tsc_constant_rate", "1"},
       {R"(velmar_cpu_core_clock_hertz{cpu="0"})", "3123500000"},
       {R"(velmar_cpu_core_clock_hertz{cpu="3"})", "800250000"},
-      {R"(velmar_cpu_frequency_hertz{cpu="0"})", "2800000000"},
+      {R"(velmar_cpu_core_clock_hertz{cpu="1"})", "3123500000"},
+      {R"(velmar_cpu_scaling_frequency_hertz{cpu="0"})", "2800000000"},
+      {R"(velmar_cpu_scaling_frequency_min_hertz{cpu="0"})", "400000000"},
+      {R"(velmar_cpu_scaling_frequency_max_hertz{cpu="0"})", "4700000000"},
       {R"(velmar_cpu_frequency_min_hertz{cpu="0"})", "400000000"},
-      {R"(velmar_cpu_frequency_max_hertz{cpu="0"})", "4700000000"},
-      {R"(velmar_cpu_frequency_base_hertz{cpu="0"})", "2900000000"},
-      {R"(velmar_cpu_frequency_governor_info{cpu="0",driver="intel_pstate",governor="powersave"})", "1"},
-      {R"(velmar_cpu_core_throttle_events_total{cpu="0"})", "7"},
-      {R"(velmar_cpu_package_throttle_events_total{cpu="0"})", "12"},
+      {R"(velmar_cpu_frequency_max_hertz{cpu="0"})", "4900000000"},
+      {R"(velmar_cpu_base_frequency_hertz{cpu="0"})", "2900000000"},
+      {R"(velmar_cpu_scaling_info{cpu="0",driver="intel_pstate",governor="powersave"})", "1"},
+      // Once for the core and once for the package, not once per processor.
+      {R"(velmar_cpu_core_throttles_total{core="0",package="0"})", "7"},
+      {R"(velmar_cpu_package_throttles_total{package="0"})", "12"},
+      {"velmar_boot_time_seconds", "1767261600"},
+      {"velmar_reading_time_seconds", "1767300000.25"},
       {"velmar_memory_physical_total_bytes", "25231433728"},
       {"velmar_memory_physical_available_bytes", "18000000001"},
       {"velmar_memory_page_file_total_bytes", "26305175552"},
       {"velmar_memory_page_file_available_bytes", "19073741825"},
-      {"velmar_memory_virtual_total_bytes", "140737488224256"},
-      {"velmar_memory_virtual_available_bytes", "140737000000000"},
       {R"(velmar_drive_size_bytes{drive="C",filesystem=")" + Text("dskFileSystem") + "\"}",
        Text("dskTotalSpace")},
       {R"(velmar_drive_free_bytes{drive="C",filesystem=")" + Text("dskFileSystem") + "\"}",
@@ -220,6 +213,14 @@ TEST_F(OpenMetricsTest, FiguresInBaseUnitsAndFull64BitBytes) {
   for (const auto& [sample, value] : expected) {
     ASSERT_EQ(metrics.samples.count(sample), 1u) << sample;
     EXPECT_EQ(metrics.samples.at(sample), value) << sample;
+  }
+  // Each throttle count once; the process's address space is no machine
+  // figure.
+  for (const auto& [sample, value] : metrics.samples) {
+    if (sample.find("throttles") != std::string::npos) {
+      EXPECT_TRUE(expected.count(sample)) << "counted again: " << sample;
+    }
+    EXPECT_EQ(sample.find("virtual"), std::string::npos) << sample;
   }
   // Throttle counts only exist as counters; the rest are gauges.
   for (const auto& [family, type] : metrics.types)
@@ -231,21 +232,11 @@ TEST_F(OpenMetricsTest, FiguresInBaseUnitsAndFull64BitBytes) {
     }
 }
 
-TEST_F(OpenMetricsTest, UptimeComesFromTheComponentsBootTime) {
-  machine.processor.stampAtStart = 450'000'000ull * 90'061;  // 1 day, 1 hour, 1 minute and 1 second
-  ASSERT_EQ(Text("cmpBootTime"), "1 Day, 1 Hour, 1 Minute, 1 Second.");
-  const Exposition metrics = Parse(report::OpenMetricsReport(Component(), TwoProcessors()));
-  ASSERT_EQ(metrics.samples.count("velmar_uptime_seconds"), 1u);
-  EXPECT_EQ(metrics.samples.at("velmar_uptime_seconds"), "90061");
-}
-
 TEST_F(OpenMetricsTest, MissingFiguresLeaveTheirFamiliesOut) {
-  const std::string text = report::OpenMetricsReport(Component(), report::MachineFacts{});
+  const std::string text = Prometheus(report::MachineFacts{});
   const Exposition metrics = Parse(text);
   for (const auto& [family, type] : metrics.types) {
-    EXPECT_TRUE(family == "velmar_machine_info" || family.starts_with("velmar_drive_") ||
-                family == "velmar_uptime_seconds")
-        << family;
+    EXPECT_TRUE(family == "velmar_machine_info" || family.starts_with("velmar_drive_")) << family;
   }
   EXPECT_EQ(text.find("velmar_cpu_"), std::string::npos);
   EXPECT_EQ(text.find("velmar_memory_"), std::string::npos);
@@ -255,11 +246,11 @@ TEST_F(OpenMetricsTest, MissingFiguresLeaveTheirFamiliesOut) {
 TEST_F(OpenMetricsTest, AMemoryFigureWithoutASourceLeavesOnlyItsFamilyOut) {
   report::MachineFacts facts;
   facts.memory = velmar::testing::KnownMemory(1, 2, 3, 4, 5, 6);
-  facts.memory->availableVirtual = platform::host::Fact<std::uint64_t>::Missing("/proc/self/status is missing");
-  const std::string text = report::OpenMetricsReport(Component(), facts);
+  facts.memory->availablePageFile = platform::host::Fact<std::uint64_t>::Missing("/proc/meminfo is missing");
+  const std::string text = Prometheus(facts);
   Parse(text);
-  EXPECT_NE(text.find("\nvelmar_memory_virtual_total_bytes 5\n"), std::string::npos) << text;
-  EXPECT_EQ(text.find("velmar_memory_virtual_available_bytes"), std::string::npos);
+  EXPECT_NE(text.find("\nvelmar_memory_page_file_total_bytes 3\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("velmar_memory_page_file_available_bytes"), std::string::npos);
 }
 
 TEST_F(OpenMetricsTest, NonFiniteFiguresAreLeftOut) {
@@ -268,21 +259,73 @@ TEST_F(OpenMetricsTest, NonFiniteFiguresAreLeftOut) {
   report::ProcessorClockFacts processor;
   processor.coreClockMHz = std::numeric_limits<double>::infinity();
   facts.processors = {processor};
-  const std::string text = report::OpenMetricsReport(Component(), facts);
+  const std::string text = Prometheus(facts);
   Parse(text);
   EXPECT_EQ(text.find("velmar_tsc_rate_hertz"), std::string::npos);
   EXPECT_EQ(text.find("velmar_cpu_core_clock_hertz"), std::string::npos);
 }
 
 TEST_F(OpenMetricsTest, PrivateMetricsHideWhatThePrivateReportHides) {
-  const std::string text = report::OpenMetricsReport(Component(), TwoProcessors(), Privacy::kHideIdentifying);
+  const std::string text = Prometheus(ThreeProcessors(), Privacy::kHideIdentifying);
   const Exposition metrics = Parse(text);
   EXPECT_EQ(text.find("HOST-"), std::string::npos) << text;
   EXPECT_NE(text.find(R"(hostname="<private>")"), std::string::npos) << text;
   EXPECT_NE(text.find(R"(network_adapter="Card of <private> at )"), std::string::npos) << text;
   // The figures are the same as in the full output.
-  const Exposition full = Parse(report::OpenMetricsReport(Component(), TwoProcessors()));
+  const Exposition full = Parse(Prometheus(ThreeProcessors()));
   EXPECT_EQ(metrics.types, full.types);
+}
+
+// The lines of a text that are samples, not descriptors.
+std::vector<std::string> SampleLines(const std::string& text) {
+  std::vector<std::string> samples;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.starts_with("#")) samples.push_back(line);
+  return samples;
+}
+
+TEST_F(OpenMetricsTest, OpenMetricsNamesFamiliesAsTheFormatDoesAndEndsWithEof) {
+  const std::string text = OpenMetrics(ThreeProcessors());
+  ASSERT_TRUE(text.ends_with("\n# EOF\n")) << text;
+  EXPECT_EQ(text.find("# EOF"), text.size() - 6) << "one end only";
+  // The samples are those of the text format, name for name.
+  EXPECT_EQ(SampleLines(text), SampleLines(Prometheus(ThreeProcessors())));
+
+  const std::regex descriptor(R"(# (HELP|TYPE|UNIT) ([a-zA-Z_:][a-zA-Z0-9_:]*) (.*))");
+  std::map<std::string, std::string> types, units;
+  std::set<std::string> helped;
+  std::istringstream lines(text);
+  std::smatch match;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "# EOF" || !line.starts_with("#")) continue;
+    ASSERT_TRUE(std::regex_match(line, match, descriptor)) << line;
+    if (match[1] == "HELP") helped.insert(match[2]);
+    if (match[1] == "TYPE") types[match[2]] = match[3];
+    if (match[1] == "UNIT") units[match[2]] = match[3];
+  }
+  EXPECT_EQ(types.at("velmar_cpu_core_throttles"), "counter");
+  EXPECT_EQ(types.at("velmar_cpu_package_throttles"), "counter");
+  EXPECT_EQ(types.at("velmar_machine"), "info");
+  EXPECT_EQ(types.at("velmar_cpu_scaling"), "info");
+  EXPECT_EQ(types.at("velmar_cpu_core_clock_hertz"), "gauge");
+  for (const auto& [family, type] : types) {
+    EXPECT_TRUE(helped.count(family)) << family;
+    EXPECT_FALSE(family.ends_with("_total") || family.ends_with("_info")) << family;
+    // A unit is the family name's last word; every base unit used is named.
+    for (const char* unit : {"hertz", "bytes", "seconds"})
+      if (family.ends_with(std::string("_") + unit)) {
+        EXPECT_EQ(units[family], unit) << family;
+      }
+  }
+  for (const auto& [family, unit] : units) EXPECT_TRUE(family.ends_with("_" + unit)) << family;
+  EXPECT_NE(text.find("\nvelmar_cpu_core_throttles_total{core=\"0\",package=\"0\"} 7\n"), std::string::npos);
+}
+
+TEST_F(OpenMetricsTest, OpenMetricsWithoutFiguresIsStillWhole) {
+  const std::string text = OpenMetrics(report::MachineFacts{});
+  EXPECT_TRUE(text.ends_with("# EOF\n")) << text;
+  EXPECT_EQ(text.find("velmar_cpu_"), std::string::npos);
 }
 
 std::string Content(const std::string& path) {
@@ -301,9 +344,10 @@ TEST_F(OpenMetricsTest, WritesSamplesForTheRealParser) {
   const std::string folder = named != nullptr ? named : temporary.Root();
   ASSERT_FALSE(folder.empty());
   const std::pair<const char*, std::string> samples[] = {
-      {"hostile.prom", report::OpenMetricsReport(Component(), TwoProcessors())},
-      {"hostile-private.prom", report::OpenMetricsReport(Component(), TwoProcessors(), Privacy::kHideIdentifying)},
-      {"no-facts.prom", report::OpenMetricsReport(Component(), report::MachineFacts{})},
+      {"hostile.prom", Prometheus(ThreeProcessors())},
+      {"hostile-private.prom", Prometheus(ThreeProcessors(), Privacy::kHideIdentifying)},
+      {"no-facts.prom", Prometheus(report::MachineFacts{})},
+      {"hostile.om", OpenMetrics(ThreeProcessors())},
   };
   for (const auto& [name, text] : samples) {
     std::string error;

@@ -319,7 +319,9 @@ TEST(RecordedMachineSources, EachPropertyNamesItsSourceOrWhyItIsEmpty) {
   };
   const Case cases[] = {
       {"laptop-intel", "biosDate", SourceKind::kSource, "/sys/class/dmi/id/bios_date"},
-      {"laptop-intel", "biosCopyright", SourceKind::kContract, "as a list of texts"},
+      {"laptop-intel", "biosCopyright", SourceKind::kContract,
+       "/sys/class/dmi/id/bios_vendor and /sys/class/dmi/id/bios_version "
+       "(HKEY_LOCAL_MACHINE\\HARDWARE\\DESCRIPTION\\System \"SystemBiosVersion\") as a list of texts"},
       {"laptop-intel", "osTimeZone", SourceKind::kSource, "/etc/timezone"},
       {"laptop-intel", "vidMemory", SourceKind::kMissing, "i915 driver reports no memory of its own"},
       {"laptop-intel", "dbODBCVersion", SourceKind::kNoCounterpart, "no version resource"},
@@ -354,8 +356,10 @@ TEST(RecordedMachineSources, EachPropertyNamesItsSourceOrWhyItIsEmpty) {
     const sysinfo::TBriselSysInfo& component = snapshot.Component();
     const auto sources = report::ExplainSources(component, snapshot.Rendered());
     ASSERT_EQ(sources.size(), sysinfo::PublishedProperties().size());
-    // An empty value never claims a source it did not have.
+    // An empty value never claims a source it did not have, and every
+    // property has its explanation.
     for (const auto& source : sources) {
+      EXPECT_NE(source.detail, "no source is known") << source.name;
       const auto* text = std::get_if<std::string>(&source.value);
       if (text != nullptr && text->empty() && source.name != "Name") {
         EXPECT_NE(source.kind, SourceKind::kSource) << source.name << ": " << source.detail;
@@ -482,7 +486,10 @@ TEST(RecordedMachineAdapterTexts, ANameWhoseWideBytesReadAsControlsIsAbsentInEve
     EXPECT_EQ(velmar::testing::PropertyText(component, "vidAdapter"), c.adapter) << c.what;
     EXPECT_EQ(velmar::testing::PropertyText(component, "vidChip"), "Navi 23 [Radeon RX 6600/6600 XT/6600M]") << c.what;
     const std::string outputs[] = {report::PlainReport(component), report::JsonReport(component),
-                                   report::OpenMetricsReport(component, report::MachineFacts{})};
+                                   report::MetricsReport(component, report::MachineFacts{},
+                                                         report::MetricsFormat::kPrometheusText),
+                                   report::MetricsReport(component, report::MachineFacts{},
+                                                         report::MetricsFormat::kOpenMetrics)};
     for (const std::string& output : outputs) {
       for (const char control : {'\x1B', '\x01'})
         EXPECT_EQ(output.find(control), std::string::npos) << c.what << ": a raw control in\n" << output;

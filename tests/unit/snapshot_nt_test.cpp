@@ -1,10 +1,12 @@
 // The NT family's steps of the snapshot on scripted machines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/registry_names.h"
 #include "tests/unit/snapshot_fixture.h"
 
 namespace {
@@ -295,3 +297,61 @@ TEST_F(NtSnapshotTest, NoMonitorNameOnTheNtFamily) {
 }
 
 }  // namespace
+
+// --- The registry places the report of sources names ---
+
+// A value's name or text as registry text: backslashes doubled.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return quoted + "\"";
+}
+
+// The key a place names, with a name of this machine where it varies.
+std::string KeyOf(const platform::reg::PropertyValuePlace& place) {
+  std::string key(place.key);
+  if (const std::size_t star = key.find('*'); star != std::string::npos)
+    key.replace(star, 1, key.starts_with(reg::kEnumKey) ? "PCI\\VEN_1102" : "vga");
+  return key;
+}
+
+// A registry holding the place's value alone, as the property's step reads
+// it, and what the property then shows.
+std::pair<std::string, std::string> OneValueAt(const platform::reg::PropertyValuePlace& place) {
+  using platform::reg::ValueReading;
+  const std::string key = KeyOf(place);
+  std::string registry;
+  if (key.starts_with(reg::kAdapterKeyStart))
+    registry += "[" + std::string(reg::kVideoMapKey) + "]\n" + Quoted(reg::kVideoDevice) + "=" +
+                Quoted(std::string(reg::kDevicePathStart) + key) + "\n";
+  registry += "[" + key + "]\n";
+  if (key.starts_with(reg::kEnumKey)) registry += Quoted(reg::kFunctionDesc) + "=" + Quoted(reg::kAudioFunction) + "\n";
+  registry += Quoted(place.value) + "=";
+  switch (place.reading) {
+    case ValueReading::kText: return {registry + "\"Marked 7\"\n", "Marked 7"};
+    case ValueReading::kBinaryText: return {registry + "hex:4d,37,00,41\n", "M7"};
+    case ValueReading::kWideText: return {registry + "hex:4d,00,37,00\n", "M7"};
+    case ValueReading::kNumber: return {registry + "hex:00,00,37,00\n", "3604480"};
+    case ValueReading::kFileName: break;
+  }
+  return {registry + "\"C:\\\\missing\"\n", ""};
+}
+
+// Each place the report of sources takes a property's origin from is the
+// value the property's step reads: a registry holding that value alone
+// fills that property. A value named as a file is read for the file's
+// version, which a scripted registry alone does not give; its key is opened.
+TEST_F(NtSnapshotTest, EachPropertyIsReadFromItsNamedPlace) {
+  for (const platform::reg::PropertyValuePlace& place : platform::reg::kPropertyValuePlaces) {
+    SCOPED_TRACE(std::string(place.property));
+    platform::fake::FakeMachine one;
+    one.system.platformId = VER_PLATFORM_WIN32_NT;
+    const auto [registry, shown] = OneValueAt(place);
+    one.registry.Describe(registry);
+    const sysinfo::TBriselSysInfo component(nullptr);
+    if (place.reading == platform::reg::ValueReading::kFileName)
+      EXPECT_GE(std::count(one.registry.openRequests.begin(), one.registry.openRequests.end(), place.key), 1);
+    else
+      EXPECT_EQ(velmar::testing::PropertyText(component, place.property), shown);
+  }
+}

@@ -55,10 +55,14 @@ std::vector<ProcessorClocks> ReadProcessorClocks(const SourceRoot& root) {
     p.minimumKHz = NumberIn(root, base + "/cpufreq/scaling_min_freq");
     p.maximumKHz = NumberIn(root, base + "/cpufreq/scaling_max_freq");
     p.baseKHz = NumberIn(root, base + "/cpufreq/base_frequency");
+    p.hardwareMinimumKHz = NumberIn(root, base + "/cpufreq/cpuinfo_min_freq");
+    p.hardwareMaximumKHz = NumberIn(root, base + "/cpufreq/cpuinfo_max_freq");
     p.governor = NameIn(root, base + "/cpufreq/scaling_governor");
     p.driver = NameIn(root, base + "/cpufreq/scaling_driver");
     p.coreThrottleCount = NumberIn(root, base + "/thermal_throttle/core_throttle_count");
     p.packageThrottleCount = NumberIn(root, base + "/thermal_throttle/package_throttle_count");
+    p.packageId = NumberIn(root, base + "/topology/physical_package_id");
+    p.coreId = NumberIn(root, base + "/topology/core_id");
     processors.push_back(std::move(p));
   }
   // The listing is sorted by name, which puts cpu10 before cpu2.

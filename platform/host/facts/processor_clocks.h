@@ -1,7 +1,9 @@
 // The kernel's own figures for each processor's clock: what its cpufreq
-// driver reports (current, lowest and highest clock, the base clock where the
-// driver knows one, the governor) and how often the processor was slowed down
-// for heat (the thermal-throttle event counts). Read from sysfs below a
+// driver reports (current, lowest and highest clock it may set, the
+// hardware's own lowest and highest, the base clock where the driver knows
+// one, the governor), how often the processor was slowed down for heat (the
+// thermal-throttle event counts) and which core and package it is, which
+// those counts belong to. Read from sysfs below a
 // source root, so that recorded trees of other machines can be read; a
 // figure whose file is missing or holds anything but its one value is
 // absent, never made up, and says why.
@@ -24,11 +26,19 @@ struct ProcessorClocks {
   Fact<std::uint64_t> minimumKHz;
   Fact<std::uint64_t> maximumKHz;
   Fact<std::uint64_t> baseKHz;
+  // cpuinfo_min_freq and cpuinfo_max_freq: the hardware's limits, in kHz.
+  Fact<std::uint64_t> hardwareMinimumKHz;
+  Fact<std::uint64_t> hardwareMaximumKHz;
   Fact<std::string> governor;  // scaling_governor, "powersave"
   Fact<std::string> driver;    // scaling_driver, "intel_pstate"
   // thermal_throttle/: core_throttle_count and package_throttle_count.
   Fact<std::uint64_t> coreThrottleCount;
   Fact<std::uint64_t> packageThrottleCount;
+  // topology/: physical_package_id and core_id. Processors of one core
+  // share its core count; processors of one package share its package
+  // count.
+  Fact<std::uint64_t> packageId;
+  Fact<std::uint64_t> coreId;
 };
 
 // Every processor directory the kernel lists, in the kernel's order, with

@@ -30,11 +30,8 @@ std::span<const AbsentValue> ValuesAbsentOnLinux();
 // them; null when the value is not absent on Linux as such.
 const AbsentValue* FindAbsentValue(std::string_view key, std::string_view value);
 
-// The display adapter's key, named after its driver, as the notes name it.
-inline constexpr std::string_view kAdapterKeyNote = "System\\CurrentControlSet\\Services\\*\\Device0";
-static_assert(kAdapterKeyNote.starts_with(reg::kAdapterKeyStart) && kAdapterKeyNote.ends_with(reg::kAdapterKeyEnd));
-// The sound adapter's key, wherever the search finds it, as the notes name it.
-inline constexpr std::string_view kSoundKeyNote = "SYSTEM\\CurrentControlSet\\Enum\\*";
-static_assert(kSoundKeyNote.starts_with(reg::kEnumKey));
+// The keys whose name varies by machine, as the areas' origins name them.
+inline constexpr std::string_view kAdapterKeyNote = reg::kAdapterKeyPattern;
+inline constexpr std::string_view kSoundKeyNote = reg::kSoundKeyPattern;
 
 }  // namespace platform::host

@@ -19,6 +19,7 @@
 #include "platform/host/facts/kernel_release.h"
 #include "platform/host/facts/memory_facts.h"
 #include "platform/host/facts/screen_mode.h"
+#include "platform/host/facts/system_info_facts.h"
 
 namespace platform::host {
 
@@ -65,11 +66,12 @@ struct DriveFacts {
 struct RenderedFacts {
   // The system service: its last memory status, version and system
   // information (the lowest address a program may map, the end of user
-  // space).
+  // space, and the rest of its fields).
   std::optional<MemoryFacts> memory;
   std::optional<Fact<KernelVersion>> kernelVersion;
   std::optional<Fact<std::uint64_t>> lowestAddress;
   std::optional<Fact<std::uint64_t>> userSpaceEnd;
+  std::optional<SystemInfoFacts> systemInfo;
   // The registry's firmware area (SystemBiosVersion, SystemBiosDate), and
   // the origin of every value the other areas read so far rendered or left
   // out.

@@ -1,35 +1,41 @@
-// The CUPS server, asked as lpstat asks it: the queues by
-// CUPS-Get-Printers (installed queues only; printers that DNS-SD merely
-// discovers on the network are not installed and are not browsed for), the
-// default destination by cupsGetNamedDest.
+// The CUPS server, asked as lpstat asks it and through libcups' own
+// connection, so that the client settings hold for it as for every CUPS
+// tool: the encryption they ask for (TLS from the start, or the upgrade of a
+// plain connection), the server's certificate trust and its authentication.
+// The queues by CUPS-Get-Printers (installed queues only; printers that
+// DNS-SD merely discovers on the network are not installed and are not
+// browsed for), the default destination by cupsGetNamedDest, both over the
+// one connection.
 //
-// The whole query has one deadline. libcups' own reading waits anew for each
-// piece of an answer, and polls before every read once a timeout is set, so
-// the printer list, the answer that grows with the number of queues, is
-// asked over a socket of our own: libcups finds and connects to the server
-// (at most a second), encodes the request and decodes the answer, while the
-// exchange itself ends at the deadline or at the size cap, whichever comes
-// first. The default destination's answer is one printer's; libcups reads
-// it, giving up once the deadline has passed and the server has been silent
-// for a quarter of a second. A refused connection (no server running) fails
-// at once. Looking up a server named by host name is not bounded here; the
-// resolver's own timeouts apply.
+// The whole query has one deadline. libcups waits anew for each piece of an
+// answer, so a watchdog shuts the connection down at the deadline, which
+// ends any wait on it; and libcups' waits look at the deadline every
+// quarter of a second where they would otherwise wait on (taking the
+// connection, its TLS handshake). The printer list, the answer that grows
+// with the number of queues, is read through a cap on its size. A refused
+// connection (no server running) fails at once. Looking up a server named
+// by host name, and a connection libcups makes anew inside a request (a
+// server that asks for the upgrade to TLS after the request, or closes
+// between two) until its first wait hands the new socket to the watchdog,
+// are bounded only by the worker the whole query runs on, which is
+// abandoned a second after the deadline.
 #include <cups/cups.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "platform/host/facts/fact_text.h"
 #include "platform/host/facts/library_deadline.h"
+#include "platform/host/facts/socket_deadline.h"
 #include "platform/host/facts/user_account.h"
 #include "platform/host/printers/cups_source.h"
-#include "platform/host/printers/http_exchange.h"
-#include "platform/host/facts/fact_text.h"
+#include "platform/host/printers/socket_watchdog.h"
 
 namespace platform::host {
 namespace {
@@ -37,13 +43,24 @@ namespace {
 constexpr int kQueryMilliseconds = 2000;     // the whole query
 constexpr int kConnectMilliseconds = 1000;   // within it, to take the connection
 constexpr std::size_t kAnswerLimit = 8 << 20;  // bytes of the printer list: some 100,000 queues
-// How long libcups waits for a piece of the default destination's answer
-// before it looks at the deadline again.
+// How long libcups waits for a piece of an answer before it looks at the
+// deadline again.
 constexpr double kWaitSeconds = 0.25;
 constexpr off_t kSettingsLimit = 1 << 20;  // a client.conf or lpoptions holds a few lines
 
-int UntilDeadline(http_t*, void* deadline) {
-  return ExchangeClock::now() < *static_cast<const ExchangeClock::time_point*>(deadline) ? 1 : 0;
+using Clock = SocketWatchdog::Clock;
+
+// The query's deadline and its watchdog, which libcups' waits consult: the
+// socket it waits on is the one to shut down (a reconnection changes it).
+struct Query {
+  Clock::time_point deadline;
+  SocketWatchdog* watchdog;
+};
+
+int UntilDeadline(http_t* http, void* context) {
+  const auto& query = *static_cast<const Query*>(context);
+  query.watchdog->Watch(httpGetFd(http));
+  return Clock::now() < query.deadline ? 1 : 0;
 }
 
 // The snapshot runs unattended: a server that asks for a password gets none
@@ -117,75 +134,110 @@ bool UsableClientSettings() {
   return true;
 }
 
-ssize_t AppendTo(void* context, ipp_uchar_t* bytes, size_t size) {
-  static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(bytes), size);
-  return static_cast<ssize_t>(size);
-}
-
-struct Reading {
-  std::string_view rest;
+// The answer of a request already sent, read through libcups with at most
+// `left` more bytes of it; more than that is no answer.
+struct CappedReading {
+  http_t* http;
+  std::size_t left;
 };
 
-ssize_t ReadFrom(void* context, ipp_uchar_t* bytes, size_t size) {
-  auto& reading = *static_cast<Reading*>(context);
-  const std::size_t n = std::min(size, reading.rest.size());
-  std::copy_n(reading.rest.data(), n, bytes);
-  reading.rest.remove_prefix(n);
-  return static_cast<ssize_t>(n);
+// IPP's decoder asks for each piece whole: the bytes asked for, fewer only
+// at the end of the answer, or -1.
+ssize_t ReadCapped(void* context, ipp_uchar_t* bytes, size_t size) {
+  auto& reading = *static_cast<CappedReading*>(context);
+  if (size > reading.left) return -1;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = httpRead2(reading.http, reinterpret_cast<char*>(bytes) + done, size - done);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  reading.left -= done;
+  return static_cast<ssize_t>(done);
 }
 
-// The Host field libcups sends: "localhost" for a local socket.
-std::string HostField(const std::string& server, int port) {
-  if (server.empty() || server.front() == '/') return "localhost";
-  const std::string host = server.find(':') != std::string::npos ? "[" + server + "]" : server;
-  return host + ":" + std::to_string(port);
-}
-
-// The CUPS-Get-Printers answer of the server the client settings name;
-// nothing when it cannot be had whole before the deadline.
-std::unique_ptr<ipp_t, IppDelete> PrinterList(ExchangeClock::time_point deadline) {
-  const std::string server = cupsServer();
-  const int port = ippPort();
-  http_addrlist_t* addresses = httpAddrGetList(server.c_str(), AF_UNSPEC, std::to_string(port).c_str());
-  if (addresses == nullptr) return nullptr;
-  int fd = -1;
-  const int connectWithin = std::min(kConnectMilliseconds, MillisecondsLeft(deadline));
-  const bool connected = connectWithin > 0 && httpAddrConnect2(addresses, &fd, connectWithin, nullptr) != nullptr;
-  httpAddrFreeList(addresses);
-  if (!connected || fd < 0) return nullptr;
-  const std::unique_ptr<int, void (*)(int*)> closed(&fd, [](int* open) { ::close(*open); });
-
+// The CUPS-Get-Printers answer; nothing when it cannot be had whole within
+// the cap. libcups sends the request (upgrading to TLS or authenticating as
+// the server asks) and reads the response's header; the answer itself is
+// read here, counted.
+std::unique_ptr<ipp_t, IppDelete> PrinterList(http_t* http) {
   const std::unique_ptr<ipp_t, IppDelete> request(ippNewRequest(IPP_OP_CUPS_GET_PRINTERS));
   static const char* const kAttributes[] = {"printer-name", "device-uri"};
   ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, kAttributes);
-  std::string encoded;
-  if (ippWriteIO(&encoded, AppendTo, 1, nullptr, request.get()) != IPP_STATE_DATA) return nullptr;
-  const std::string message = "POST / HTTP/1.1\r\nHost: " + HostField(server, port) +
-                              "\r\nContent-Type: application/ipp\r\nContent-Length: " +
-                              std::to_string(encoded.size()) + "\r\nConnection: close\r\n\r\n" + encoded;
-  const auto body = ExchangeWithin(fd, message, deadline, kAnswerLimit);
-  if (!body) return nullptr;
-
+  http_status_t status = HTTP_STATUS_ERROR;
+  // A server that asks who is asking is answered once, as libcups' own
+  // requests answer it (the local certificate, Kerberos; no password).
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    status = cupsSendRequest(http, request.get(), "/", ippLength(request.get()));
+    // The rest of the response's header, as cupsGetResponse reads it.
+    if (status > HTTP_STATUS_CONTINUE && status != HTTP_STATUS_OK) break;
+    do {
+      status = httpUpdate(http);
+    } while (status == HTTP_STATUS_CONTINUE);
+    if (status != HTTP_STATUS_UNAUTHORIZED) break;
+    httpFlush(http);
+    if (cupsDoAuthentication(http, "POST", "/") != 0) return nullptr;
+  }
+  if (status != HTTP_STATUS_OK) return nullptr;
+  // A stated length beyond the cap is refused before reading; without one
+  // the reading stops at the cap.
+  const char* stated = httpGetField(http, HTTP_FIELD_CONTENT_LENGTH);
+  if (stated != nullptr && *stated != '\0' && httpGetLength2(http) > static_cast<off_t>(kAnswerLimit)) return nullptr;
   std::unique_ptr<ipp_t, IppDelete> response(ippNew());
-  Reading reading{*body};
-  if (ippReadIO(&reading, ReadFrom, 1, nullptr, response.get()) != IPP_STATE_DATA) return nullptr;
+  CappedReading reading{http, kAnswerLimit};
+  if (ippReadIO(&reading, ReadCapped, 1, nullptr, response.get()) != IPP_STATE_DATA) return nullptr;
+  // The connection is used again for the default destination.
+  httpFlush(http);
   return response;
 }
 
-// The default destination as lpstat -d names it, asked before the deadline.
-std::string DefaultDestination(const ExchangeClock::time_point& deadline) {
-  const int connectWithin = std::min(kConnectMilliseconds, MillisecondsLeft(deadline));
-  if (connectWithin == 0) return {};
-  const std::unique_ptr<http_t, HttpClose> http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
-                                                             cupsEncryption(), 1, connectWithin, nullptr));
-  if (!http) return {};
-  httpSetTimeout(http.get(), kWaitSeconds, UntilDeadline, const_cast<ExchangeClock::time_point*>(&deadline));
+// The default destination as lpstat -d names it.
+std::string DefaultDestination(http_t* http) {
   std::string name;
-  if (cups_dest_t* destination = cupsGetNamedDest(http.get(), nullptr, nullptr)) {
+  if (cups_dest_t* destination = cupsGetNamedDest(http, nullptr, nullptr)) {
     if (destination->name != nullptr && IsPlainText(destination->name)) name = destination->name;
     cupsFreeDests(1, destination);
   }
   return name;
+}
+
+// The answer of the server the client settings name, over one connection
+// that libcups makes with the encryption they ask for.
+CupsAnswer AskOverOneConnection() {
+  CupsAnswer answer;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kQueryMilliseconds);
+  // Made without connecting, so that the waits of the connection and its
+  // handshake already look at the deadline.
+  const std::unique_ptr<http_t, HttpClose> http(
+      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 0, nullptr));
+  if (!http) return answer;
+  // Declared after the connection, so that it ends first, while the socket
+  // it watches is still open.
+  SocketWatchdog watchdog(deadline);
+  Query query{deadline, &watchdog};
+  httpSetTimeout(http.get(), kWaitSeconds, UntilDeadline, &query);
+  const int connectWithin = std::min(kConnectMilliseconds, MillisecondsLeft(deadline));
+  if (connectWithin == 0 || httpReconnect2(http.get(), connectWithin, nullptr) != 0) return answer;
+  watchdog.Watch(httpGetFd(http.get()));
+
+  const auto response = PrinterList(http.get());
+  if (!response || watchdog.Expired()) return answer;
+  const ipp_status_t status = ippGetStatusCode(response.get());
+  // "Not found" is a server without queues; any other error is no answer.
+  if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+    answer.reached = true;
+    return answer;
+  }
+  if (status > IPP_STATUS_OK_EVENTS_COMPLETE) return answer;
+  answer.reached = true;
+  answer.queues = QueuesOf(response.get());
+  // Without queues there is no printer for a default to name.
+  if (!answer.queues.empty()) {
+    watchdog.Watch(httpGetFd(http.get()));
+    answer.defaultQueue = DefaultDestination(http.get());
+  }
+  return answer;
 }
 
 // The whole query, on the thread that asks it: libcups keeps its settings
@@ -202,21 +254,9 @@ CupsAnswer AskServer() {
   const std::string server = cupsServer();
   answer.server = Fact<std::string>::Found(server, server.starts_with('/') ? server : server + ":" + std::to_string(ippPort()));
   cupsSetPasswordCB2(NoPassword, nullptr);
-  const auto deadline = ExchangeClock::now() + std::chrono::milliseconds(kQueryMilliseconds);
-  const auto response = PrinterList(deadline);
-  if (!response) return answer;
-  const ipp_status_t status = ippGetStatusCode(response.get());
-  // "Not found" is a server without queues; any other error is no answer.
-  if (status == IPP_STATUS_ERROR_NOT_FOUND) {
-    answer.reached = true;
-    return answer;
-  }
-  if (status > IPP_STATUS_OK_EVENTS_COMPLETE) return answer;
-  answer.reached = true;
-  answer.queues = QueuesOf(response.get());
-  // Without queues there is no printer for a default to name.
-  if (!answer.queues.empty()) answer.defaultQueue = DefaultDestination(deadline);
-  return answer;
+  CupsAnswer asked = AskOverOneConnection();
+  asked.server = std::move(answer.server);
+  return asked;
 }
 
 class LibraryCups final : public CupsSource {

@@ -16,7 +16,27 @@ std::optional<std::string> ShortBiosDate(std::string_view dmiDate) {
   return std::string(dmiDate.substr(0, 6)) + std::string(dmiDate.substr(8, 2));
 }
 
-void AddFirmwareKeys(engine::RegistryTree& tree, const FirmwareFacts& facts) {
+namespace {
+
+// Where a value came from, as its fact tells, or why it is missing.
+template <typename T>
+void ValueOf(ValueOrigins& origins, std::string_view value, const Fact<T>& fact) {
+  if (fact.Known())
+    ValueFrom(origins, reg::kSystemKey, value, fact.origin);
+  else
+    ValueMissing(origins, reg::kSystemKey, value, fact.origin);
+}
+
+}  // namespace
+
+void AddFirmwareKeys(engine::RegistryTree& tree, const FirmwareFacts& facts, ValueOrigins& origins) {
+  // The list's one entry names the vendor, where DMI gives one.
+  if (facts.biosVersion.Known() && facts.biosVendor.Known())
+    ValueFrom(origins, reg::kSystemKey, reg::kSystemBiosVersion,
+              facts.biosVendor.origin + " and " + facts.biosVersion.origin);
+  else
+    ValueOf(origins, reg::kSystemBiosVersion, facts.biosVersion);
+  ValueOf(origins, reg::kSystemBiosDate, facts.biosDate);
   const auto& version = facts.biosVersion.value;
   const auto date = facts.biosDate.value ? ShortBiosDate(*facts.biosDate.value) : std::nullopt;
   if (!version && !date) return;

@@ -47,7 +47,8 @@ std::vector<HostRegistryView::Area> HostRegistryView::Areas() {
       {"version", {{reg::kNtCurrentVersionKey, false}}, [](HostRegistryView& v) { AddVersionKeys(v.Tree(), v.root_, v.rendered_.registryValues); }},
       {"firmware",
        {{reg::kSystemKey, false}},
-       [](HostRegistryView& v) { AddFirmwareKeys(v.Tree(), v.rendered_.firmware.emplace(ReadFirmwareFacts(v.root_))); }},
+       [](HostRegistryView& v) { AddFirmwareKeys(v.Tree(), v.rendered_.firmware.emplace(ReadFirmwareFacts(v.root_)), v.rendered_.registryValues);
+       }},
       {"video",
        {{reg::kVideoMapKey, false}, {reg::kServicesKey, true}},
        [](HostRegistryView& v) { AddVideoKeys(v.Tree(), v.root_, v.names_, v.rendered_.registryValues); }},

@@ -60,7 +60,7 @@ void AddVersionKeys(engine::RegistryTree& tree, const SourceRoot& root, ValueOri
 // --- Firmware (firmware_keys.cpp).
 
 // "SystemBiosVersion" and "SystemBiosDate" under HARDWARE\DESCRIPTION\System.
-void AddFirmwareKeys(engine::RegistryTree& tree, const FirmwareFacts& facts);
+void AddFirmwareKeys(engine::RegistryTree& tree, const FirmwareFacts& facts, ValueOrigins& origins);
 
 // The platform's "MM/DD/YY" of DMI's "MM/DD/YYYY"; nothing for any other form.
 std::optional<std::string> ShortBiosDate(std::string_view dmiDate);

@@ -11,6 +11,7 @@
 #include "platform/host/kernel/last_error.h"
 #include "platform/host/kernel/name_buffer.h"
 #include "platform/host/facts/processor_identity.h"
+#include "platform/host/facts/system_info_facts.h"
 
 namespace platform::host {
 namespace {
@@ -57,10 +58,10 @@ BOOL SystemReader::GlobalMemoryStatusEx(MEMORYSTATUSEX* buffer) {
 
 void SystemReader::GetSystemInfo(SYSTEM_INFO* info) {
   if (info == nullptr) return;
-  const DirectFacts facts = ask_();
-  info->wProcessorArchitecture = ProcessorArchitectureOf(facts.machine);
-  if (facts.pageSize > 0) {
-    info->dwPageSize = Fit32(facts.pageSize);
+  SystemInfoFacts facts = SystemInfoFactsOf(ask_());
+  info->wProcessorArchitecture = facts.architecture.value.value_or(PROCESSOR_ARCHITECTURE_UNKNOWN);
+  if (facts.pageSize.value) {
+    info->dwPageSize = Fit32(*facts.pageSize.value);
     // Linux maps memory at any page boundary.
     info->dwAllocationGranularity = info->dwPageSize;
   }
@@ -68,21 +69,17 @@ void SystemReader::GetSystemInfo(SYSTEM_INFO* info) {
   if (lowest.value) info->lpMinimumApplicationAddress = Fit32(*lowest.value);
   const Fact<std::uint64_t>& end = CachedUserSpaceEnd();
   if (end.value && *end.value > 0) info->lpMaximumApplicationAddress = Fit32(*end.value - 1);
-  {
-    const std::lock_guard lock(renderedMutex_);
-    rendered_.lowestAddress = std::move(lowest);
-    rendered_.userSpaceEnd = end;
+  if (facts.processors.value) {
+    info->dwActiveProcessorMask = facts.processors.value->activeMask;
+    info->dwNumberOfProcessors = facts.processors.value->count;
   }
-  if (!facts.allowedProcessors.empty()) {
-    const ProcessorSet processors = ProcessorSetOf(facts.allowedProcessors);
-    info->dwActiveProcessorMask = processors.activeMask;
-    info->dwNumberOfProcessors = processors.count;
-  }
-  if (const auto identity = ProcessorIdentityOf(facts.cpuidSignature)) {
-    info->dwProcessorType = identity->type;
-    info->wProcessorLevel = identity->level;
-    info->wProcessorRevision = identity->revision;
-  }
+  if (facts.type.value) info->dwProcessorType = *facts.type.value;
+  if (facts.level.value) info->wProcessorLevel = *facts.level.value;
+  if (facts.revision.value) info->wProcessorRevision = *facts.revision.value;
+  const std::lock_guard lock(renderedMutex_);
+  rendered_.lowestAddress = std::move(lowest);
+  rendered_.userSpaceEnd = end;
+  rendered_.systemInfo = std::move(facts);
 }
 
 BOOL SystemReader::GetVersionExA(OSVERSIONINFOA* info) {
@@ -130,6 +127,7 @@ void SystemReader::AddRenderedTo(RenderedFacts& facts) const {
   facts.kernelVersion = rendered_.kernelVersion;
   facts.lowestAddress = rendered_.lowestAddress;
   facts.userSpaceEnd = rendered_.userSpaceEnd;
+  facts.systemInfo = rendered_.systemInfo;
 }
 
 const Fact<std::uint64_t>& SystemReader::CachedUserSpaceEnd() {
