@@ -26,20 +26,13 @@
 
 #include "sysinfo/brisel_sys_info.h"
 #include "tests/bench/median.h"
+#include "tests/host/allowed_processors.h"
 
 namespace {
 
 using sysinfo::TCoreClockState;
 using velmar::bench::Median;
-
-std::vector<unsigned> ProcessProcessors() {
-  cpu_set_t set;
-  std::vector<unsigned> processors;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return processors;
-  for (unsigned cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &set)) processors.push_back(cpu);
-  return processors;
-}
+using velmar::testing::AllowedProcessors;
 
 // One spinning thread pinned to each processor for the object's lifetime.
 class EveryProcessorBusy {
@@ -108,7 +101,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [READINGS [RUNS]]\n", argv[0]);
     return 2;
   }
-  const std::vector<unsigned> processors = ProcessProcessors();
+  const std::vector<unsigned> processors = AllowedProcessors();
   const sysinfo::TBriselSysInfo component(nullptr);
   double load = 0;
   getloadavg(&load, 1);
