@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/facts/alsa_facts.h"
 #include "platform/host/facts/source_root.h"
-#include "platform/host/sound/alsa_source.h"
 #include "platform/multimedia.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/fake/fake_machine.h"
+#include "platform/host/facts/alsa_facts.h"
 #include "platform/host/machine/rooted_host_machine.h"
 #include "platform/host/printers/cups_source.h"
-#include "platform/host/sound/alsa_source.h"
 #include "platform/machine.h"
 
 namespace velmar::recorded {

@@ -3,10 +3,12 @@
 // counts how often it was asked.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "platform/host/facts/alsa_facts.h"
 #include "platform/host/printers/cups_source.h"
-#include "platform/host/sound/alsa_source.h"
 
 namespace velmar::testing {
 
@@ -17,7 +19,10 @@ class RecordedAlsa final : public platform::host::AlsaSource {
     ++reads;
     return machine_;
   }
+  std::optional<std::string> WhyUnanswered() const override { return unanswered; }
   mutable int reads = 0;
+  // Stands for cards that did not answer in time.
+  std::optional<std::string> unanswered;
 
  private:
   platform::host::AlsaMachine machine_;

@@ -2,12 +2,14 @@
 // laptop with a USB headset and a MIDI keyboard, and a machine without cards.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "platform/host/facts/alsa_facts.h"
 #include "platform/host/sound/alsa_devices.h"
 #include "platform/host/sound/alsa_multimedia.h"
-#include "platform/host/sound/alsa_source.h"
 #include "platform/multimedia.h"
 #include "tests/recorded/recorded_sources.h"
 
@@ -158,6 +160,35 @@ TEST(HostSound, ReadsTheCardsOnceOnTheFirstQuery) {
     Ask(multimedia, query, 0);
   Ask(multimedia, Query::kWaveOut, 3);
   EXPECT_EQ(source.reads, 1);
+}
+
+// The cards fact the service rendered: how many and the first one's name,
+// or why there are none; nothing before the first query.
+TEST(HostSound, RendersTheCardsFactItReadWithItsOriginOrReason) {
+  struct Case {
+    const char* name;
+    AlsaMachine machine;
+    std::optional<std::string> unanswered;
+    std::optional<std::size_t> count;
+    std::string origin;
+  };
+  const Case cases[] = {
+      {"three cards", Laptop(), std::nullopt, 3, "ALSA: 3 cards, the first HDA Intel PCH"},
+      {"no card", AlsaMachine{{}, "", "6.18.0"}, std::nullopt, std::nullopt, "ALSA lists no sound card"},
+      {"cards that did not answer", AlsaMachine{{}, "", "6.18.0"}, "libasound did not answer within 2 s",
+       std::nullopt, "libasound did not answer within 2 s"},
+  };
+  for (const Case& c : cases) {
+    RecordedAlsa source(c.machine);
+    source.unanswered = c.unanswered;
+    AlsaMultimedia multimedia(source);
+    EXPECT_FALSE(multimedia.RenderedCards()) << c.name;
+    Ask(multimedia, Query::kMixer, 0);
+    const auto cards = multimedia.RenderedCards();
+    ASSERT_TRUE(cards) << c.name;
+    EXPECT_EQ(cards->value, c.count) << c.name;
+    EXPECT_EQ(cards->origin, c.origin) << c.name;
+  }
 }
 
 TEST(HostSound, MidiOutputPortsReportAPortOnAllChannels) {

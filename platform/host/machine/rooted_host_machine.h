@@ -12,7 +12,7 @@
 #include "platform/host/facts/rendered_facts.h"
 #include "platform/host/facts/source_root.h"
 #include "platform/host/printers/cups_source.h"
-#include "platform/host/sound/alsa_source.h"
+#include "platform/host/facts/alsa_facts.h"
 #include "platform/accounts.h"
 #include "platform/display.h"
 #include "platform/firmware.h"

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "platform/multimedia_engine/multimedia_engine.h"
-#include "platform/host/sound/alsa_source.h"
+#include "platform/host/facts/alsa_facts.h"
 
 namespace platform::host {
 

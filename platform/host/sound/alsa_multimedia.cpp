@@ -1,21 +1,13 @@
 #include "platform/host/sound/alsa_multimedia.h"
 
-#include <string>
-
 namespace platform::host {
 
 MMRESULT AlsaMultimedia::QueryDevice(engine::DeviceKind kind, UINT deviceId, engine::DeviceCapabilities& device) {
   std::call_once(read_, [this] {
-    const AlsaMachine machine = source_.Read();
-    const std::size_t count = machine.cards.size();
+    AlsaFacts facts = ReadAlsaFacts(source_);
+    devices_ = BuildDeviceTable(facts.machine);
     const std::lock_guard lock(cardsMutex_);
-    if (const auto why = source_.WhyUnanswered())
-      cards_ = Fact<std::size_t>::Missing(*why);
-    else
-      cards_ = count == 0 ? Fact<std::size_t>::Missing("ALSA lists no sound card")
-                          : Fact<std::size_t>::Found(count, "ALSA: " + std::to_string(count) + " cards, the first " +
-                                                                machine.cards.front().name);
-    devices_ = BuildDeviceTable(machine);
+    cards_ = std::move(facts.cards);
   });
   const auto& devices = devices_.Of(kind);
   if (deviceId >= devices.size()) return MMSYSERR_BADDEVICEID;

@@ -1,16 +1,16 @@
 // The multimedia queries over a machine's ALSA cards, read on the first
-// query and kept: a snapshot's six queries read the cards once.
+// query and kept: a snapshot's six queries read the cards once. The cards
+// fact it rendered stays for the report of sources.
 #pragma once
 
 #include <cstddef>
 #include <mutex>
 #include <optional>
 
+#include "platform/host/facts/alsa_facts.h"
 #include "platform/host/facts/fact.h"
-
-#include "platform/multimedia_engine/multimedia_engine.h"
 #include "platform/host/sound/alsa_devices.h"
-#include "platform/host/sound/alsa_source.h"
+#include "platform/multimedia_engine/multimedia_engine.h"
 
 namespace platform::host {
 

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/host/facts/alsa_facts.h"
 #include "platform/host/facts/library_deadline.h"
 #include "platform/host/facts/source_root.h"
-#include "platform/host/sound/alsa_source.h"
 
 namespace platform::host {
 namespace {

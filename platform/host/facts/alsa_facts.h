@@ -1,11 +1,15 @@
-// What the host's ALSA answers about its sound cards: the seam between the
-// multimedia devices and libasound, so that recorded answers can stand in
+// What the host's ALSA answers about its sound cards, and the cards as a
+// fact: how many and where they were read, or why there are none. The
+// source is the seam to libasound, so that recorded answers can stand in
 // for a machine's cards.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/host/facts/fact.h"
 
 namespace platform::host {
 
@@ -61,5 +65,15 @@ class AlsaSource {
 
 // This machine's cards through libasound and /proc/asound.
 const AlsaSource& LibraryAlsaSource();
+
+// One reading of a source's cards.
+struct AlsaFacts {
+  AlsaMachine machine;
+  // How many cards, with the first one's name; missing where ALSA lists
+  // none or did not answer in time.
+  Fact<std::size_t> cards;
+};
+
+AlsaFacts ReadAlsaFacts(const AlsaSource& source);
 
 }  // namespace platform::host
