@@ -214,25 +214,29 @@ int DriveCWithoutDescriptors() {
   return 0;
 }
 
-TEST(HostDriveC, AMountTableThatCannotBeOpenedGivesNoFileSystemName) {
+// Runs `check` in a child of its own, so that what it does to its process
+// (a mount namespace, a descriptor limit) ends with it, and gives its exit
+// status; -1 where the child could not be started or did not exit.
+int VerdictInChild(int (*check)()) {
   const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(DriveCWithoutDescriptors());
+  if (child < 0) return -1;
+  if (child == 0) ::_exit(check());
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "check " << WEXITSTATUS(status) << " failed";
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(HostDriveC, AMountTableThatCannotBeOpenedGivesNoFileSystemName) {
+  const int verdict = VerdictInChild(DriveCWithoutDescriptors);
+  ASSERT_NE(verdict, -1) << "the check's child did not run or did not exit";
+  EXPECT_EQ(verdict, 0) << "check " << verdict << " failed";
 }
 
 TEST(HostRamDisk, ANewRamDiskGetsALetterAndSelectingItRefreshesItsFacts) {
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(RamDiskInPrivateNamespace());
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the failed check above";
+  const int verdict = VerdictInChild(RamDiskInPrivateNamespace);
+  ASSERT_NE(verdict, -1) << "the check's child did not run or did not exit";
+  if (verdict == 77) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(verdict, 0) << "see the failed check above";
 }
 
 // The child's verdict: 0 when a mount made after a fork shows in the
@@ -280,16 +284,12 @@ int MountSeenByTheParentAfterTheChildLooked() {
 }
 
 TEST(HostMountWatch, AChangeAfterAForkIsSeenByParentAndChildAlike) {
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(MountSeenByTheParentAfterTheChildLooked());
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
-  EXPECT_NE(WEXITSTATUS(status), 4) << "the fork's child did not see the new mount";
-  EXPECT_NE(WEXITSTATUS(status), 5) << "the parent did not see the new mount the child had seen";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const int verdict = VerdictInChild(MountSeenByTheParentAfterTheChildLooked);
+  ASSERT_NE(verdict, -1) << "the check's child did not run or did not exit";
+  if (verdict == 77) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_NE(verdict, 4) << "the fork's child did not see the new mount";
+  EXPECT_NE(verdict, 5) << "the parent did not see the new mount the child had seen";
+  EXPECT_EQ(verdict, 0);
 }
 
 }  // namespace
