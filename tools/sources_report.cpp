@@ -5,6 +5,7 @@
 #include <optional>
 #include <variant>
 
+#include "platform/answer_places.h"
 #include "platform/host/facts/failure_log.h"
 #include "platform/host/facts/registry_places.h"
 #include "sysinfo/property_table.h"
@@ -52,6 +53,28 @@ struct Context {
       return {SourceKind::kMissing, path + " is absent: the snapshot did not reach " + path};
     if (found->second.found) return {SourceKind::kSource, found->second.text + " (" + path + ")"};
     return {SourceKind::kMissing, path + " is absent: " + found->second.text};
+  }
+
+  // A published property's answer field, as the service that answered
+  // rendered it.
+  Explanation Answer(const platform::answers::PropertyAnswerPlace& place) const {
+    std::string argument;
+    if (place.argument == platform::answers::Argument::kSelectedDrive) argument = std::string(1, selectedDrive) + ":\\";
+    const std::string where = platform::answers::AnswerPlace(place.call, place.field, argument);
+    const auto found = rendered.answers.find(where);
+    if (found == rendered.answers.end())
+      return {SourceKind::kMissing, "the snapshot's " + std::string(place.call) + " was not answered by a host service"};
+    return {KindOf(found->second.kind), found->second.text};
+  }
+
+  static SourceKind KindOf(platform::host::AnswerKind kind) {
+    switch (kind) {
+      case platform::host::AnswerKind::kSource: return SourceKind::kSource;
+      case platform::host::AnswerKind::kMissing: return SourceKind::kMissing;
+      case platform::host::AnswerKind::kNoCounterpart: return SourceKind::kNoCounterpart;
+      case platform::host::AnswerKind::kContract: return SourceKind::kContract;
+    }
+    return SourceKind::kMissing;
   }
 
   // A published property's registry value, as the snapshot reads it: where
@@ -296,6 +319,7 @@ const std::map<std::string_view, Refinement>& Refinements() {
 // read from (platform/registry_names.h), refined where it adds to it.
 std::optional<Explanation> Explain(const Context& c, std::string_view property) {
   if (const auto rule = Rules().find(property); rule != Rules().end()) return rule->second(c);
+  if (const auto* answer = platform::answers::FindPropertyAnswerPlace(property)) return c.Answer(*answer);
   const reg::PropertyValuePlace* place = reg::FindPropertyValuePlace(property);
   if (place == nullptr) return std::nullopt;
   Explanation placed = c.Place(*place);

@@ -36,6 +36,22 @@ inline std::string ValuePlace(std::string_view key, std::string_view value) {
   return std::string(key) + "\\" + std::string(value);
 }
 
+// What stands behind a field of a platform call's answer, as the service
+// that answered rendered it.
+enum class AnswerKind {
+  kSource,         // a Linux source gave it
+  kMissing,        // its source is missing or unusable on this machine
+  kNoCounterpart,  // Linux has nothing that stands for it
+  kContract,       // the platform's contract fixes it
+};
+
+struct AnswerOrigin {
+  AnswerKind kind = AnswerKind::kMissing;
+  std::string text;  // the source, or the reason
+};
+// By the answer's place, "call.field" (platform/answer_places.h).
+using AnswerOrigins = std::map<std::string, AnswerOrigin, std::less<>>;
+
 // The print queues as the spooler rendered them from the CUPS server's
 // answer.
 struct PrinterFacts {
@@ -77,6 +93,8 @@ struct RenderedFacts {
   // out.
   std::optional<FirmwareFacts> firmware;
   ValueOrigins registryValues;
+  // The origin of every answer field the services rendered, by its place.
+  AnswerOrigins answers;
   // The account service's last user name.
   std::optional<Fact<std::string>> userName;
   // The display service's last screen, from the X server.
