@@ -1,5 +1,6 @@
 #include "tools/sources_report.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -9,14 +10,12 @@
 #include "platform/host/facts/failure_log.h"
 #include "platform/host/facts/registry_places.h"
 #include "sysinfo/property_table.h"
+#include "tools/fixed_sources.h"
 
 namespace report {
 namespace {
 
 namespace reg = platform::reg;
-using platform::host::MemoryFacts;
-using platform::host::SystemInfoFacts;
-using platform::host::VolumeFacts;
 
 struct Explanation {
   SourceKind kind;
@@ -55,16 +54,23 @@ struct Context {
     return {SourceKind::kMissing, path + " is absent: " + found->second.text};
   }
 
-  // A published property's answer field, as the service that answered
-  // rendered it.
-  Explanation Answer(const platform::answers::PropertyAnswerPlace& place) const {
+  // The origin a host service rendered for an answer place; null where
+  // none did.
+  const platform::host::AnswerOrigin* RenderedAnswer(const platform::answers::PropertyAnswerPlace& place) const {
     std::string argument;
     if (place.argument == platform::answers::Argument::kSelectedDrive) argument = std::string(1, selectedDrive) + ":\\";
-    const std::string where = platform::answers::AnswerPlace(place.call, place.field, argument);
-    const auto found = rendered.answers.find(where);
-    if (found == rendered.answers.end())
-      return {SourceKind::kMissing, "the snapshot's " + std::string(place.call) + " was not answered by a host service"};
-    return {KindOf(found->second.kind), found->second.text};
+    if (place.argument == platform::answers::Argument::kSetupModule) argument = platform::answers::kSetupLibrary;
+    const auto found = rendered.answers.find(platform::answers::AnswerPlace(place.call, place.field, argument));
+    return found == rendered.answers.end() ? nullptr : &found->second;
+  }
+
+  // A published property's answer field, as the service that answered
+  // rendered it; where none did, what that tells of the call.
+  Explanation Answer(const platform::answers::PropertyAnswerPlace& place) const {
+    if (const auto* origin = RenderedAnswer(place)) return {KindOf(origin->kind), origin->text};
+    for (const UnansweredCall& call : kUnansweredCalls)
+      if (call.call == place.call) return {SourceKind::kMissing, std::string(call.text)};
+    return {SourceKind::kMissing, "the snapshot's " + std::string(place.call) + " was not answered by a host service"};
   }
 
   static SourceKind KindOf(platform::host::AnswerKind kind) {
@@ -87,6 +93,45 @@ struct Context {
     return Registry(place.key, place.value);
   }
 
+  // A property the component fills by itself, unless the answer it rests
+  // on was rendered as not from its source.
+  Explanation Own(const ComponentSource& own, const platform::answers::PropertyAnswerPlace* place) const {
+    const platform::host::AnswerOrigin* answer = place != nullptr ? RenderedAnswer(*place) : nullptr;
+    if (answer != nullptr && answer->kind != platform::host::AnswerKind::kSource)
+      return {own.unansweredKind, std::string(own.unanswered) + answer->text};
+    return {own.kind, std::string(own.text)};
+  }
+
+  // A property read from both a registry value and a call's answer.
+  Explanation Joined(const JoinedSource& joined, const reg::PropertyValuePlace& valuePlace,
+                     const platform::answers::PropertyAnswerPlace* place) const {
+    const auto told = [&](SourceKind kind, const std::string& first, const std::string& second) {
+      return Explanation{kind, std::string(joined.lead) + first + std::string(joined.between) + second +
+                                   std::string(joined.tail)};
+    };
+    switch (joined.joining) {
+      case Joining::kValueElseAnswer: {
+        Explanation placed = Place(valuePlace);
+        const platform::host::AnswerOrigin* answer = place != nullptr ? RenderedAnswer(*place) : nullptr;
+        if (placed.kind == SourceKind::kSource || Empty() || answer == nullptr) return placed;
+        return told(KindOf(answer->kind), answer->text, placed.detail);
+      }
+      case Joining::kAnswerThenValue: {
+        if (place == nullptr) return Place(valuePlace);
+        Explanation answered = Answer(*place);
+        if (answered.kind == SourceKind::kSource) return answered;
+        Explanation placed = Place(valuePlace);
+        return told(placed.kind, answered.detail, placed.detail);
+      }
+      case Joining::kValueButEmpty: {
+        Explanation placed = Place(valuePlace);
+        if (placed.kind != SourceKind::kSource || !Empty()) return placed;
+        return told(joined.kind, placed.detail, "");
+      }
+    }
+    return Place(valuePlace);
+  }
+
   // A fact's origin: its source, or why it has none.
   template <typename T>
   static Explanation Of(const platform::host::Fact<T>& fact) {
@@ -97,40 +142,6 @@ struct Context {
   template <typename T>
   static Explanation Rendered(const std::optional<platform::host::Fact<T>>& fact, std::string_view unasked) {
     return fact ? Of(*fact) : Explanation{SourceKind::kMissing, std::string(unasked)};
-  }
-
-  // A field of the system information, from the fact it was rendered from.
-  template <typename T>
-  Explanation SystemInfo(platform::host::Fact<T> platform::host::SystemInfoFacts::*field) const {
-    if (!rendered.systemInfo) return {SourceKind::kMissing, "the system information was not asked"};
-    return Of((*rendered.systemInfo).*field);
-  }
-
-  // A fact of the selected drive, as the drive services rendered it.
-  Explanation Drive(std::optional<platform::host::Fact<std::string>> platform::host::VolumeFacts::*fact) const {
-    Explanation none{SourceKind::kMissing, "no drive was selected"};
-    if (!rendered.drives) return none;
-    const auto volume = rendered.drives->volumes.find(selectedDrive);
-    if (volume == rendered.drives->volumes.end() || !(volume->second.*fact)) return none;
-    return Of(*(volume->second.*fact));
-  }
-
-  // The drive letters as they were listed.
-  Explanation DriveListing() const {
-    if (!rendered.drives || !rendered.drives->listing) return {SourceKind::kMissing, "the drives were not listed"};
-    return {SourceKind::kSource, *rendered.drives->listing};
-  }
-
-  // A memory figure as the memory status was rendered from it; a value that
-  // reads 0xFFFFFFFF says so.
-  template <typename T>
-  Explanation Memory(platform::host::Fact<T> platform::host::MemoryFacts::*figure) const {
-    Explanation noted = rendered.memory ? Of((*rendered.memory).*figure)
-                                        : Explanation{SourceKind::kMissing, "the snapshot did not ask for the memory status"};
-    const auto* number = std::get_if<sysinfo::Integer>(&value);
-    if (noted.kind == SourceKind::kSource && number != nullptr && *number == -1)
-      noted.detail += "; above 4 GiB, it reads 0xFFFFFFFF, as the platform's 32-bit field reports an overflow";
-    return noted;
   }
 };
 
@@ -148,75 +159,10 @@ Rule Sound(std::string_view kind) {
   };
 }
 
+// The devices and the printer, until the multimedia service and the spooler
+// render their answers' origins.
 const std::map<std::string_view, Rule>& Rules() {
-  using namespace platform::host;
   static const std::map<std::string_view, Rule> rules = {
-      {"Name", [](const Context&) { return Fixed(SourceKind::kComponent, "the component's name, given by its owner"); }},
-      {"Tag", [](const Context&) { return Fixed(SourceKind::kComponent, "a number for the component's owner"); }},
-      {"About", [](const Context&) { return Fixed(SourceKind::kComponent, "the component's own text"); }},
-      {"cmpIPAddress",
-       [](const Context&) {
-         // Each read asks anew, the report's own after the facts were
-         // rendered: a look-up that did not answer is among the failures.
-         if (const auto why = platform::host::ThisMachineFailures().LastOf("gethostbyname"))
-           return Fixed(SourceKind::kMissing, *why);
-         return Fixed(SourceKind::kMeasured, "the resolver, asked for this host's name at each read (gethostbyname)");
-       }},
-      {"cmpLastBoot",
-       [](const Context&) {
-         if (const auto why = platform::host::ThisMachineFailures().LastOf("GetLocalTime"))
-           return Fixed(SourceKind::kMeasured, "the time-stamp counter's count at the snapshot, less from the clock: " + *why);
-         return Fixed(SourceKind::kMeasured,
-                      "the local time less the time since the machine started (the time-stamp counter's count), at "
-                      "the snapshot");
-       }},
-      {"cmpBootTime",
-       [](const Context&) {
-         return Fixed(SourceKind::kMeasured, "the time-stamp counter's count since the machine started, at the snapshot");
-       }},
-      {"cpuArchitecture", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::architecture); }},
-      {"cpuType", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::type); }},
-      {"cpuActiveMask", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::processors); }},
-      {"cpuNumber", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::processors); }},
-      {"cpuLevel", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::level); }},
-      {"cpuRevision", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::revision); }},
-      {"cpuSpeed",
-       [](const Context&) {
-         return Fixed(SourceKind::kMeasured, "the time-stamp counter across a 50 ms sleep, at each read");
-       }},
-      {"osMajorVersion", [](const Context& c) { return c.Rendered(c.rendered.kernelVersion, "the version was not asked"); }},
-      {"osMinorVersion", [](const Context& c) { return c.Rendered(c.rendered.kernelVersion, "the version was not asked"); }},
-      {"osBuildNumber", [](const Context& c) { return c.Rendered(c.rendered.kernelVersion, "the version was not asked"); }},
-      {"osPlatformId",
-       [](const Context&) {
-         return Fixed(SourceKind::kContract,
-                      "2, the NT family: Linux has one kernel for every edition and no 95/98 BIOS area");
-       }},
-      {"osCSDVersion",
-       [](const Context&) {
-         return Fixed(SourceKind::kNoCounterpart, "Linux has no service packs: the version call gives no such text");
-       }},
-      {"osMinApplicationAddress",
-       [](const Context& c) {
-         return c.Rendered(c.rendered.lowestAddress, "the system information was not asked");
-       }},
-      {"osMaxApplicationAddress",
-       [](const Context& c) {
-         Explanation end = c.Rendered(c.rendered.userSpaceEnd, "the system information was not asked");
-         if (end.kind != SourceKind::kSource) return end;
-         return Fixed(SourceKind::kSource, end.detail +
-                                               ": the end of user space less 1; for a 64-bit process the "
-                                               "32-bit field reads 0xFFFFFFFF");
-       }},
-      {"osUser",
-       [](const Context& c) {
-         Explanation noted = c.Rendered(c.rendered.userName, "the user name was not asked");
-         if (noted.kind != SourceKind::kSource) noted.detail += "; the component then shows .Default";
-         return noted;
-       }},
-      {"vidHorzRes", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
-      {"vidVertRes", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
-      {"vidColorDepth", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
       {"sndWaveIn", Sound("a capture device")},
       {"sndWaveOut", Sound("a playback device")},
       {"sndMIDIIn", Sound("a MIDI input")},
@@ -242,89 +188,30 @@ const std::map<std::string_view, Rule>& Rules() {
            return Fixed(SourceKind::kSource, printers.defaultQueue->origin + on);
          return Fixed(SourceKind::kSource, printers.queues.origin + "; none is the default, so the first is shown" + on);
        }},
-      {"monName",
-       [](const Context&) {
-         return Fixed(SourceKind::kContract, "only the 95/98 family reads the monitor's name; the NT family leaves it empty");
-       }},
-      {"memTotalPhys", [](const Context& c) { return c.Memory(&MemoryFacts::totalPhysical); }},
-      {"memFreePhys", [](const Context& c) { return c.Memory(&MemoryFacts::availablePhysical); }},
-      {"memTotalVirtual", [](const Context& c) { return c.Memory(&MemoryFacts::totalVirtual); }},
-      {"memFreeVirtual", [](const Context& c) { return c.Memory(&MemoryFacts::availableVirtual); }},
-      {"memTotalPageFile", [](const Context& c) { return c.Memory(&MemoryFacts::totalPageFile); }},
-      {"memFreePageFile", [](const Context& c) { return c.Memory(&MemoryFacts::availablePageFile); }},
-      {"memMemUsage", [](const Context& c) { return c.Memory(&MemoryFacts::load); }},
-      {"memPageSize", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::pageSize); }},
-      {"memAllocationGranularity", [](const Context& c) { return c.SystemInfo(&SystemInfoFacts::allocationGranularity); }},
-      {"dskMediaPresent", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
-      {"dskDiskCount", [](const Context& c) { return c.DriveListing(); }},
-      {"dskSign",
-       [](const Context&) { return Fixed(SourceKind::kComponent, "the selected drive: C unless the owner selects another"); }},
-      {"dskFreeSpace", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
-      {"dskTotalSpace", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
-      {"dskCompressed", [](const Context& c) { return c.Drive(&VolumeFacts::kind); }},
-      {"dskSectorsPerCluster", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
-      {"dskBytesPerSector", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
-      {"dskTotalClusters", [](const Context& c) { return c.Drive(&VolumeFacts::space); }},
-      {"dskFileSystem", [](const Context& c) { return c.Drive(&VolumeFacts::kind); }},
-      {"dskSerialNumber", [](const Context& c) { return c.Drive(&VolumeFacts::serial); }},
-      {"dskVolumeLabel", [](const Context& c) { return c.Drive(&VolumeFacts::label); }},
-      {"dskMediaType", [](const Context& c) { return c.DriveListing(); }},
-      {"dskAvailableDisks", [](const Context& c) { return c.DriveListing(); }},
-      {"biosExtendedInfo",
-       [](const Context&) {
-         return Fixed(SourceKind::kContract, "the NT family has no extended BIOS text: always empty there");
-       }},
   };
   return rules;
 }
 
-// What a property adds to the origin of its registry value: the name call
-// behind the computer name, the BIOS list the snapshot cannot read as
-// text, the setup library before the DirectX key, the driver manager
-// without a version resource.
-using Refinement = Explanation (*)(const Context&, Explanation placed);
-
-const std::map<std::string_view, Refinement>& Refinements() {
-  static const std::map<std::string_view, Refinement> refinements = {
-      {"cmpName",
-       [](const Context& c, Explanation key) {
-         if (key.kind == SourceKind::kSource || c.Empty()) return key;
-         return Fixed(SourceKind::kSource, "uname: the node name (the name call, as " + key.detail + ")");
-       }},
-      {"biosCopyright",
-       [](const Context&, Explanation version) {
-         if (version.kind != SourceKind::kSource) return version;
-         return Fixed(SourceKind::kContract,
-                      std::string(reg::kSystemBiosVersion) + " holds " + version.detail +
-                          " as a list of texts, as the NT family keeps it; the snapshot reads it as binary data "
-                          "only, so the copyright stays empty");
-       }},
-      {"drxVersion",
-       [](const Context&, Explanation registry) {
-         registry.detail = "dsetup.dll is not loaded in this process, and " + registry.detail;
-         return registry;
-       }},
-      {"dbODBCVersion",
-       [](const Context& c, Explanation library) {
-         if (library.kind != SourceKind::kSource || !c.Empty()) return library;
-         return Fixed(SourceKind::kNoCounterpart,
-                      "the driver manager " + library.detail +
-                          " is a Linux library: it has no version resource, which only Windows executables carry");
-       }},
-  };
-  return refinements;
+template <typename Entry, std::size_t N>
+const Entry* FindEntry(const Entry (&entries)[N], std::string_view property) {
+  for (const Entry& entry : entries)
+    if (entry.property == property) return &entry;
+  return nullptr;
 }
 
-// A property's origin: by its own rule, or from the registry value it is
-// read from (platform/registry_names.h), refined where it adds to it.
+// A property's origin: the component's own, or as the host services
+// rendered the answer field (platform/answer_places.h) or the registry
+// value (platform/registry_names.h) it is read from.
 std::optional<Explanation> Explain(const Context& c, std::string_view property) {
   if (const auto rule = Rules().find(property); rule != Rules().end()) return rule->second(c);
-  if (const auto* answer = platform::answers::FindPropertyAnswerPlace(property)) return c.Answer(*answer);
+  const platform::answers::PropertyAnswerPlace* answer = platform::answers::FindPropertyAnswerPlace(property);
+  if (const auto* own = FindEntry(kComponentSources, property)) return c.Own(*own, answer);
   const reg::PropertyValuePlace* place = reg::FindPropertyValuePlace(property);
-  if (place == nullptr) return std::nullopt;
-  Explanation placed = c.Place(*place);
-  const auto refinement = Refinements().find(property);
-  return refinement == Refinements().end() ? placed : refinement->second(c, std::move(placed));
+  if (const auto* joined = FindEntry(kJoinedSources, property); joined != nullptr && place != nullptr)
+    return c.Joined(*joined, *place, answer);
+  if (answer != nullptr) return c.Answer(*answer);
+  if (place != nullptr) return c.Place(*place);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -343,9 +230,16 @@ std::string_view SourceKindName(SourceKind kind) {
 
 std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& component,
                                            const platform::host::RenderedFacts& rendered, Privacy privacy) {
+  return ExplainSources(component, [&] { return rendered; }, privacy);
+}
+
+std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& component,
+                                           const std::function<platform::host::RenderedFacts()>& render,
+                                           Privacy privacy) {
   std::vector<std::string> secrets;
   std::vector<PropertySource> sources;
   std::vector<ReportedProperty> properties = ReadProperties(component, privacy, &secrets);
+  const platform::host::RenderedFacts rendered = render();
   // The drive whose facts the drive properties show.
   char selectedDrive = 0;
   for (const ReportedProperty& property : properties)

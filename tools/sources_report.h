@@ -4,6 +4,7 @@
 // platform's contract fixes. `sysinfo-report --sources` prints it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,12 @@ struct PropertySource {
 // where it stands in a detail.
 std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& component,
                                            const platform::host::RenderedFacts& rendered,
+                                           Privacy privacy = Privacy::kShowAll);
+// The same, with the facts `render` gives once the properties were read:
+// a property read afresh at each read (cmpIPAddress) is then told from the
+// answer its own read was given.
+std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& component,
+                                           const std::function<platform::host::RenderedFacts()>& render,
                                            Privacy privacy = Privacy::kShowAll);
 
 // The failures the host side met and went on from (an area of the registry

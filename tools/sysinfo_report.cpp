@@ -108,8 +108,11 @@ int main(int argc, char** argv) {
   const bool json = options.form == report::OutputForm::kJson;
   std::string text;
   if (options.sources) {
-    const platform::host::RenderedFacts rendered = platform::host::HostRenderedFacts();
-    const auto sources = report::ExplainSources(component, rendered, privacy);
+    // The facts are taken once the properties were read, with the answers
+    // of the reads that ask afresh.
+    platform::host::RenderedFacts rendered;
+    const auto sources = report::ExplainSources(
+        component, [&] { return rendered = platform::host::HostRenderedFacts(); }, privacy);
     auto failures = report::HostFailures(rendered);
     for (const report::CoreClockReading& clock : clocks)
       if (clock.unmeasured) failures.push_back("cpu" + std::to_string(clock.cpu) + " core clock: " + *clock.unmeasured);

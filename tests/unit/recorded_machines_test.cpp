@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/answer_places.h"
 #include "platform/host/machine/rooted_host_machine.h"
 #include "platform/host/registry/registry_areas.h"
 #include "tests/recorded/recorded_machine.h"
@@ -432,8 +433,8 @@ TEST(RecordedMachineSources, PrivateExplanationsNameNoHiddenValueAndAbsentValues
     ASSERT_FALSE(secrets.empty());
     // A source whose explanation names the value itself, as a user
     // database's may.
-    rendered.userName = host::Fact<std::string>::Found(component.osUser(),
-                                                       "the user database's entry " + component.osUser() + " for this user");
+    rendered.answers[answers::AnswerPlace(answers::kGetUserName, answers::kNameBuffer)] = {
+        host::AnswerKind::kSource, "the user database's entry " + component.osUser() + " for this user"};
     for (const auto& source : report::ExplainSources(component, rendered)) {
       for (const std::string& secret : secrets)
         if (source.detail.find(secret) != std::string::npos) ++secretsShownInFull;

@@ -2,25 +2,14 @@
 // database (facts/user_account.h).
 #pragma once
 
-#include <mutex>
-#include <optional>
-#include <string>
-
 #include "platform/accounts.h"
-#include "platform/host/facts/fact.h"
+#include "platform/host/facts/rendered_answers.h"
 
 namespace platform::host {
 
-class HostAccountServices final : public AccountServices {
+class HostAccountServices final : public AccountServices, public AnsweringService {
  public:
   BOOL GetUserNameA(char* buffer, DWORD* size) override;
-
-  // The user name the last call was rendered from; nothing before the first.
-  std::optional<Fact<std::string>> RenderedUserName() const;
-
- private:
-  mutable std::mutex mutex_;
-  std::optional<Fact<std::string>> rendered_;
 };
 
 // This machine's account services, the ones HostAccounts() answers with.

@@ -1,5 +1,6 @@
 #include "platform/host/display/display_host.h"
 
+#include "platform/answer_places.h"
 #include "platform/host/host_services.h"
 
 namespace platform {
@@ -8,11 +9,15 @@ DisplayServices& HostDisplay() { return host::HostDisplayOfThisMachine(); }
 
 namespace host {
 
+namespace answers = platform::answers;
+
 HDC HostDisplayServices::GetDC(HWND window) {
   if (window != nullptr) return nullptr;  // this side owns no windows
-  Fact<ScreenMode> screen = ReadDefaultScreen();
+  const Fact<ScreenMode> screen = ReadDefaultScreen();
+  // The screen read here answers every capability asked of the context.
+  for (const char* capability : {answers::kHorzRes, answers::kVertRes, answers::kBitsPixel})
+    RenderFrom(answers::AnswerPlace(answers::kGetDeviceCaps, capability), screen);
   const std::lock_guard lock(mutex_);
-  rendered_ = screen;
   if (!screen.value) return nullptr;
   const HDC dc = reinterpret_cast<HDC>(++lastHandle_);
   contexts_.emplace(dc, *screen.value);
@@ -34,11 +39,6 @@ int HostDisplayServices::GetDeviceCaps(HDC dc, int index) {
     case BITSPIXEL: return found->second.depth;
     default: return 0;
   }
-}
-
-std::optional<Fact<ScreenMode>> HostDisplayServices::RenderedScreen() const {
-  const std::lock_guard lock(mutex_);
-  return rendered_;
 }
 
 HostDisplayServices& HostDisplayOfThisMachine() {

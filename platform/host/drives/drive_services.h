@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/drives.h"
-#include "platform/host/facts/rendered_facts.h"
+#include "platform/host/facts/rendered_answers.h"
 #include "platform/host/facts/source_root.h"
 
 namespace platform::host {
@@ -20,11 +20,8 @@ namespace platform::host {
 // the machine holds them, so a recorded machine brings its own.
 using VolumeStatistics = std::function<bool(const std::string& mountPoint, struct statvfs& statistics)>;
 
-// Drive services that keep, drive by drive, the facts they rendered.
-class RenderingDriveServices : public DriveServices {
- public:
-  virtual DriveFacts Rendered() const = 0;
-};
+// Drive services that keep, drive by drive, the origins of their answers.
+class RenderingDriveServices : public DriveServices, public AnsweringService {};
 
 // Without `statistics`, statvfs of the mount point below the root answers.
 std::unique_ptr<RenderingDriveServices> MakeHostDriveServices(SourceRoot root, VolumeStatistics statistics = {});

@@ -38,6 +38,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/answer_places.h"
 #include "platform/drives.h"
 #include "platform/host/drives/drive_letters.h"
 #include "platform/host/drives/drive_services.h"
@@ -48,6 +49,7 @@ namespace platform {
 namespace {
 
 using host::HostDrive;
+namespace answers = platform::answers;
 
 constexpr unsigned long kSectorSize = 512;
 
@@ -106,8 +108,11 @@ class HostDriveServices final : public host::RenderingDriveServices {
     const char letter = DriveLetterOfRoot(rootPath);
     if (letter == 0) return DRIVE_NO_ROOT_DIR;
     const auto drives = Drives();
-    if (letter == 'A')
-      Render([](host::DriveFacts& facts) { facts.listing = "/proc/self/mountinfo, /sys/dev/block, /sys/block"; });
+    // The letters, and so each drive's type, are mapped from these.
+    constexpr const char* kListing = "/proc/self/mountinfo, /sys/dev/block, /sys/block";
+    Render(answers::AnswerPlace(answers::kGetDriveType, answers::kResult), host::AnswerKind::kSource, kListing);
+    Render(answers::AnswerPlace(answers::kGetDriveType, answers::kResult, RootOf(letter)), host::AnswerKind::kSource,
+           kListing);
     const HostDrive* drive = host::FindDrive(*drives, letter);
     return drive != nullptr ? drive->type : DRIVE_NO_ROOT_DIR;
   }
@@ -116,7 +121,12 @@ class HostDriveServices final : public host::RenderingDriveServices {
                          DWORD* totalClusters) override {
     HostDrive drive;
     struct statvfs statistics {};
-    if (!MountedStatistics(rootPath, drive, statistics)) return 0;
+    const bool answered = MountedStatistics(rootPath, drive, statistics, [&](const Fact& space) {
+      for (const char* field : {answers::kResult, answers::kSectorsPerCluster, answers::kBytesPerSector,
+                                answers::kNumberOfFreeClusters, answers::kTotalNumberOfClusters})
+        RenderFrom(answers::AnswerPlace(answers::kGetDiskFreeSpace, field, RootOf(drive.letter)), space);
+    });
+    if (!answered) return 0;
     const unsigned long clusterSize = statistics.f_frsize != 0 ? statistics.f_frsize : statistics.f_bsize;
     if (clusterSize == 0) return 0;
     const unsigned long sectorSize = clusterSize % kSectorSize == 0 ? kSectorSize : clusterSize;
@@ -132,14 +142,11 @@ class HostDriveServices final : public host::RenderingDriveServices {
                              DWORD fileSystemNameSize) override {
     HostDrive drive;
     struct statvfs statistics {};
-    if (!MountedStatistics(rootPath, drive, statistics)) return 0;
+    if (!MountedStatistics(rootPath, drive, statistics, [](const Fact&) {})) return 0;
     const std::optional<std::string> name = host::ReportedFileSystemName(drive.mount);
     if (!name) {
-      Render([&](host::DriveFacts& facts) {
-        facts.volumes[drive.letter].kind = Fact::Missing("the mount table gives no kind of file system for " +
-                                                         drive.mount.mountPoint +
-                                                         " (a chroot's root, or a table that could not be read)");
-      });
+      RenderKind(drive, Fact::Missing("the mount table gives no kind of file system for " + drive.mount.mountPoint +
+                                      " (a chroot's root, or a table that could not be read)"));
       return 0;
     }
     const host::VolumeIdentity identity = host::IdentifyVolume(drive.mount, root_);
@@ -155,11 +162,6 @@ class HostDriveServices final : public host::RenderingDriveServices {
 
   UINT SetErrorMode(UINT mode) override { return errorMode_.exchange(mode); }
 
-  host::DriveFacts Rendered() const override {
-    const std::lock_guard lock(renderedMutex_);
-    return rendered_;
-  }
-
  private:
   // This machine's drives as the kernel's mount table stands, mapped once
   // per change of it; another root's, mapped afresh for every query.
@@ -170,31 +172,39 @@ class HostDriveServices final : public host::RenderingDriveServices {
 
   using Fact = host::Fact<std::string>;
 
-  template <typename Change>
-  void Render(Change change) const {
-    const std::lock_guard lock(renderedMutex_);
-    change(rendered_);
+  // A drive's root as the answers' places name it, "C:\".
+  static std::string RootOf(char letter) { return std::string(1, letter) + ":\\"; }
+
+  // The volume query's answers that tell the file system's kind.
+  void RenderKind(const HostDrive& drive, const Fact& kind) const {
+    for (const char* field : {answers::kFileSystemFlags, answers::kFileSystemNameBuffer})
+      RenderFrom(answers::AnswerPlace(answers::kGetVolumeInformation, field, RootOf(drive.letter)), kind);
   }
 
   // Where the file system's kind, the label and the serial number came
   // from, or why there are none.
   void RenderVolume(const HostDrive& drive, const host::VolumeIdentity& identity) const {
     const std::string& source = drive.mount.source;
-    Render([&](host::DriveFacts& facts) {
-      host::VolumeFacts& volume = facts.volumes[drive.letter];
-      volume.kind = Fact::Found(drive.mount.fileSystem, "/proc/self/mountinfo: " + drive.mount.fileSystem + " at " +
-                                                            drive.mount.mountPoint + ", from " + source);
-      volume.label = !identity.label.empty()
-                         ? Fact::Found(identity.label, "/dev/disk/by-label, for " + source)
-                         : Fact::Missing("no link in /dev/disk/by-label leads to " + source);
-      volume.serial = identity.serial != 0
-                          ? Fact::Found(std::to_string(identity.serial), "/dev/disk/by-uuid, for " + source)
-                          : Fact::Missing("no link in /dev/disk/by-uuid of a known form leads to " + source);
-    });
+    RenderKind(drive, Fact::Found(drive.mount.fileSystem, "/proc/self/mountinfo: " + drive.mount.fileSystem + " at " +
+                                                              drive.mount.mountPoint + ", from " + source));
+    const auto place = [&](const char* field) {
+      return answers::AnswerPlace(answers::kGetVolumeInformation, field, RootOf(drive.letter));
+    };
+    RenderFrom(place(answers::kVolumeNameBuffer),
+               !identity.label.empty() ? Fact::Found(identity.label, "/dev/disk/by-label, for " + source)
+                                       : Fact::Missing("no link in /dev/disk/by-label leads to " + source));
+    RenderFrom(place(answers::kVolumeSerialNumber),
+               identity.serial != 0
+                   ? Fact::Found(std::to_string(identity.serial), "/dev/disk/by-uuid, for " + source)
+                   : Fact::Missing("no link in /dev/disk/by-uuid of a known form leads to " + source));
   }
 
-  // The mounted drive of a root, with its file system's statistics.
-  bool MountedStatistics(const char* rootPath, HostDrive& drive, struct statvfs& statistics) const {
+  // The mounted drive of a root, with its file system's statistics; where
+  // the file system was asked, `render` is given where its statistics came
+  // from, or why there are none.
+  template <typename RenderSpace>
+  bool MountedStatistics(const char* rootPath, HostDrive& drive, struct statvfs& statistics,
+                         RenderSpace render) const {
     const char letter = DriveLetterOfRoot(rootPath);
     if (letter == 0) return false;
     const auto drives = Drives();
@@ -202,11 +212,8 @@ class HostDriveServices final : public host::RenderingDriveServices {
     if (found == nullptr || !found->mounted) return false;  // no drive, or a floppy drive without a disk
     drive = *found;
     const bool answered = statistics_(drive.mount.mountPoint, statistics);
-    Render([&](host::DriveFacts& facts) {
-      facts.volumes[drive.letter].space =
-          answered ? Fact::Found(drive.mount.mountPoint, "statvfs of " + drive.mount.mountPoint)
-                   : Fact::Missing("statvfs of " + drive.mount.mountPoint + " gives nothing");
-    });
+    render(answered ? Fact::Found(drive.mount.mountPoint, "statvfs of " + drive.mount.mountPoint)
+                    : Fact::Missing("statvfs of " + drive.mount.mountPoint + " gives nothing"));
     return answered;
   }
 
@@ -215,8 +222,6 @@ class HostDriveServices final : public host::RenderingDriveServices {
   const host::DriveProbe& probe_;
   host::VolumeStatistics statistics_;
   std::atomic<UINT> errorMode_{0};
-  mutable std::mutex renderedMutex_;
-  mutable host::DriveFacts rendered_;
 };
 
 }  // namespace

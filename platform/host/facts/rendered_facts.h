@@ -18,7 +18,6 @@
 #include "platform/host/facts/firmware_facts.h"
 #include "platform/host/facts/kernel_release.h"
 #include "platform/host/facts/memory_facts.h"
-#include "platform/host/facts/screen_mode.h"
 #include "platform/host/facts/system_info_facts.h"
 
 namespace platform::host {
@@ -63,22 +62,6 @@ struct PrinterFacts {
   std::optional<Fact<std::string>> server;
 };
 
-// One drive as the drive services rendered it: where its free space, its
-// file system's kind, its label and its serial number came from, or why
-// there are none. A query not made leaves its fact out.
-struct VolumeFacts {
-  std::optional<Fact<std::string>> space;   // statvfs of the mount point
-  std::optional<Fact<std::string>> kind;    // the mount table's entry
-  std::optional<Fact<std::string>> label;   // udev's /dev/disk/by-label
-  std::optional<Fact<std::string>> serial;  // udev's /dev/disk/by-uuid
-};
-
-struct DriveFacts {
-  // Where the drive letters were mapped from, once they were listed.
-  std::optional<std::string> listing;
-  std::map<char, VolumeFacts> volumes;  // by drive letter
-};
-
 struct RenderedFacts {
   // The system service: its last memory status, version and system
   // information (the lowest address a program may map, the end of user
@@ -93,18 +76,13 @@ struct RenderedFacts {
   // out.
   std::optional<FirmwareFacts> firmware;
   ValueOrigins registryValues;
-  // The origin of every answer field the services rendered, by its place.
+  // The origin of every answer field the services rendered, by its place:
+  // among them the user name, the screen and each drive's.
   AnswerOrigins answers;
-  // The account service's last user name.
-  std::optional<Fact<std::string>> userName;
-  // The display service's last screen, from the X server.
-  std::optional<Fact<ScreenMode>> screen;
   // The multimedia service's ALSA cards: how many, or that there are none.
   std::optional<Fact<std::size_t>> soundCards;
   // The spooler's printers.
   std::optional<PrinterFacts> printers;
-  // The drive services' drives.
-  std::optional<DriveFacts> drives;
   // The failures the machine's sources and services met and went on from,
   // "what: why", in the order met (failure_log.h).
   std::vector<std::string> failures;

@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/answer_places.h"
 #include "platform/module_engine/module_name.h"
+#include "platform/host/facts/rendered_answers.h"
 #include "platform/host/files/host_path.h"
 #include "platform/host/host_services.h"
 
 namespace platform {
 namespace {
+
+namespace answers = platform::answers;
 
 // The paths of the shared objects loaded now; the program itself has none.
 std::vector<std::string> LoadedObjectPaths() {
@@ -27,10 +31,25 @@ std::vector<std::string> LoadedObjectPaths() {
   return paths;
 }
 
-class HostModuleLoader final : public ModuleLoader {
+class HostModuleLoader final : public ModuleLoader, public host::AnsweringService {
  public:
   HMODULE GetModuleHandleA(const char* moduleName) override {
     if (moduleName == nullptr) return nullptr;
+    const HMODULE module = LoadedModule(moduleName);
+    Render(answers::AnswerPlace(answers::kGetModuleHandle, answers::kResult, moduleName),
+           module != nullptr ? host::AnswerKind::kSource : host::AnswerKind::kMissing,
+           std::string(moduleName) + (module != nullptr ? " is loaded in this process" : " is not loaded in this process"));
+    return module;
+  }
+
+  FARPROC GetProcAddress(HMODULE module, const char* procName) override {
+    // Names only: a value below 0x10000 would be an export's ordinal.
+    if (module == nullptr || reinterpret_cast<std::uintptr_t>(procName) < 0x10000) return nullptr;
+    return reinterpret_cast<FARPROC>(dlsym(module, procName));
+  }
+
+ private:
+  static HMODULE LoadedModule(const char* moduleName) {
     std::string wanted = moduleName;
     if (!engine::IsBareModuleName(wanted)) {
       const auto path = host::HostPathOf(wanted);
@@ -49,12 +68,6 @@ class HostModuleLoader final : public ModuleLoader {
       }
     }
     return nullptr;
-  }
-
-  FARPROC GetProcAddress(HMODULE module, const char* procName) override {
-    // Names only: a value below 0x10000 would be an export's ordinal.
-    if (module == nullptr || reinterpret_cast<std::uintptr_t>(procName) < 0x10000) return nullptr;
-    return reinterpret_cast<FARPROC>(dlsym(module, procName));
   }
 };
 

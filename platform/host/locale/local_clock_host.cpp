@@ -3,10 +3,12 @@
 #include <chrono>
 #include <optional>
 
+#include "platform/answer_places.h"
 #include "platform/host/host_services.h"
 #include "platform/host/facts/environment_files.h"
 #include "platform/host/facts/library_deadline.h"
 #include "platform/host/facts/failure_log.h"
+#include "platform/host/facts/rendered_answers.h"
 #include "platform/local_clock.h"
 
 namespace platform {
@@ -37,7 +39,7 @@ host::BlockingLibrary zoneFile("the C library's time zone (localtime_r)");
 // The wall clock broken down in the time zone the environment names (TZ,
 // else the system's), to the millisecond; in UTC where TZ names a zone file
 // that is no regular file.
-class HostLocalClock final : public LocalClock {
+class HostLocalClock final : public LocalClock, public host::AnsweringService {
  public:
   void GetLocalTime(SYSTEMTIME* time) override {
     timespec now{};
@@ -56,8 +58,17 @@ class HostLocalClock final : public LocalClock {
                                                      return broken;
                                                    })
                            : std::nullopt;
-    if (!zoned && zoneFile.stuck() && !host::ThisMachineFailures().LastOf("GetLocalTime"))
-      host::ThisMachineFailures().Add("GetLocalTime", host::WhyUnanswered(zoneFile) + "; UTC instead");
+    const std::string place = platform::answers::AnswerPlace(platform::answers::kGetLocalTime,
+                                                             platform::answers::kSystemTime);
+    if (!zoned && zoneFile.stuck()) {
+      const std::string why = host::WhyUnanswered(zoneFile) + "; UTC instead";
+      Render(place, host::AnswerKind::kMissing, why);
+      if (!host::ThisMachineFailures().LastOf("GetLocalTime")) host::ThisMachineFailures().Add("GetLocalTime", why);
+    } else {
+      Render(place, host::AnswerKind::kSource,
+             zoned ? "clock_gettime (CLOCK_REALTIME) in the time zone the environment names"
+                   : "clock_gettime (CLOCK_REALTIME) in UTC: the zone file is no regular file");
+    }
     local = zoned ? *zoned : UtcOf(now.tv_sec);
     time->wYear = static_cast<WORD>(local.tm_year + 1900);
     time->wMonth = static_cast<WORD>(local.tm_mon + 1);

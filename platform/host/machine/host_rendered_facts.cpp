@@ -1,8 +1,6 @@
 // What this machine's own services rendered, for the report.
-#include "platform/host/accounts/accounts_host.h"
-#include "platform/host/display/display_host.h"
-#include "platform/host/drives/drive_services.h"
 #include "platform/host/facts/failure_log.h"
+#include "platform/host/machine/machine_answers.h"
 #include "platform/host/machine/rooted_host_machine.h"
 #include "platform/host/printers/cups_spooler.h"
 #include "platform/host/registry/host_registry_view.h"
@@ -15,11 +13,9 @@ RenderedFacts HostRenderedFacts() {
   RenderedFacts facts;
   HostSystemReader().AddRenderedTo(facts);
   HostRegistryViewOfThisMachine().AddRenderedTo(facts);
-  facts.userName = HostAccountsOfThisMachine().RenderedUserName();
-  facts.screen = HostDisplayOfThisMachine().RenderedScreen();
   facts.soundCards = HostAlsaMultimedia().RenderedCards();
   facts.printers = HostCupsSpooler().Rendered();
-  facts.drives = HostDriveServicesOfThisMachine().Rendered();
+  AddRenderedAnswers(HostMachine(), facts.answers);
   facts.failures = ThisMachineFailures().Entries();
   return facts;
 }

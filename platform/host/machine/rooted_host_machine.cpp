@@ -3,11 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/accounts/accounts_host.h"
-#include "platform/host/display/display_host.h"
 #include "platform/host/drives/drive_letters.h"
 #include "platform/host/files/host_path.h"
 #include "platform/host/host_services.h"
+#include "platform/host/machine/machine_answers.h"
 #include "platform/host/printers/cups_spooler.h"
 #include "platform/host/registry/host_registry_view.h"
 #include "platform/host/sound/alsa_multimedia.h"
@@ -101,13 +100,9 @@ RenderedFacts RootedHostMachine::Rendered() const {
   parts_->registry.AddRenderedTo(facts);
   facts.soundCards = parts_->multimedia.RenderedCards();
   facts.printers = parts_->spooler.Rendered();
-  facts.drives = parts_->drives->Rendered();
-  // The user database and the X server are host services only where the
-  // caller gave this machine's own.
-  if (const auto* accounts = dynamic_cast<const HostAccountServices*>(machine_.accounts))
-    facts.userName = accounts->RenderedUserName();
-  if (const auto* display = dynamic_cast<const HostDisplayServices*>(machine_.display))
-    facts.screen = display->RenderedScreen();
+  // The services given by the caller render their answers only where
+  // they are this machine's own.
+  AddRenderedAnswers(machine_, facts.answers);
   facts.failures = parts_->root.Failures().Entries();
   return facts;
 }

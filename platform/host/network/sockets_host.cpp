@@ -19,9 +19,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/answer_places.h"
 #include "platform/host/host_services.h"
 #include "platform/host/facts/library_deadline.h"
 #include "platform/host/facts/failure_log.h"
+#include "platform/host/facts/rendered_answers.h"
 #include "platform/sockets.h"
 
 namespace platform {
@@ -29,6 +31,8 @@ namespace {
 
 constexpr WORD kHighestVersion = MAKEWORD(2, 2);
 constexpr int kLinuxHostNameMax = 64;  // HOST_NAME_MAX
+
+namespace answers = platform::answers;
 
 thread_local int lastError = 0;
 
@@ -100,7 +104,7 @@ Lookup LookUp(const std::string& name) {
 // a FIFO in their place holds for good; its look-ups are bounded.
 host::BlockingLibrary resolver("the resolver (getaddrinfo)");
 
-class HostSocketServices final : public SocketServices {
+class HostSocketServices final : public SocketServices, public host::AnsweringService {
  public:
   int WSAStartup(WORD versionRequested, WSADATA* data) override {
     const BYTE major = static_cast<BYTE>(versionRequested & 0xFF);
@@ -155,12 +159,17 @@ class HostSocketServices final : public SocketServices {
     }
     const std::optional<Lookup> answered =
         host::BoundedCall<Lookup>(resolver, [wanted = std::string(name)] { return LookUp(wanted); });
+    // Each look-up answers afresh, so the address list's origin is this
+    // one's: the resolver's answer, found or not, or why it gave none.
+    const std::string place = answers::AnswerPlace(answers::kGethostbyname, answers::kAddressList);
     if (!answered) {
-      if (!host::ThisMachineFailures().LastOf("gethostbyname"))
-        host::ThisMachineFailures().Add("gethostbyname", host::WhyUnanswered(resolver));
+      const std::string why = host::WhyUnanswered(resolver);
+      Render(place, host::AnswerKind::kMissing, why);
+      if (!host::ThisMachineFailures().LastOf("gethostbyname")) host::ThisMachineFailures().Add("gethostbyname", why);
       Fail(WSATRY_AGAIN);
       return nullptr;
     }
+    Render(place, host::AnswerKind::kSource, "the resolver (getaddrinfo)");
     if (answered->code != 0) {
       Fail(ErrorOfLookup(answered->code));
       return nullptr;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/answer_places.h"
 #include "platform/host/facts/address_space.h"
 #include "platform/host/facts/memory_facts.h"
 #include "platform/host/facts/kernel_release.h"
@@ -20,6 +21,11 @@ namespace {
 // platform reports it to a 32-bit program: 0xFFFFFFFF, its mark of an
 // overflow. Figures from 2 GiB up to that are reported as they are.
 SIZE_T32 Fit32(std::uint64_t value) { return value > 0xFFFF'FFFFu ? 0xFFFF'FFFFu : static_cast<SIZE_T32>(value); }
+bool Fits32(std::uint64_t value) { return value <= 0xFFFF'FFFFu; }
+
+namespace answers = platform::answers;
+
+std::string Place(const char* call, const char* field) { return answers::AnswerPlace(call, field); }
 
 }  // namespace
 
@@ -32,12 +38,22 @@ void SystemReader::GlobalMemoryStatus(MEMORYSTATUS* buffer) {
 
   const MemoryFacts facts = RenderMemory();
   if (facts.load.value) buffer->dwMemoryLoad = *facts.load.value;
-  if (facts.totalPhysical.value) buffer->dwTotalPhys = Fit32(*facts.totalPhysical.value);
-  if (facts.availablePhysical.value) buffer->dwAvailPhys = Fit32(*facts.availablePhysical.value);
-  if (facts.totalPageFile.value) buffer->dwTotalPageFile = Fit32(*facts.totalPageFile.value);
-  if (facts.availablePageFile.value) buffer->dwAvailPageFile = Fit32(*facts.availablePageFile.value);
-  if (facts.totalVirtual.value) buffer->dwTotalVirtual = Fit32(*facts.totalVirtual.value);
-  if (facts.availableVirtual.value) buffer->dwAvailVirtual = Fit32(*facts.availableVirtual.value);
+  RenderFrom(Place(answers::kGlobalMemoryStatus, answers::kMemoryLoad), facts.load);
+  RenderFigure(answers::kTotalPhys, facts.totalPhysical, buffer->dwTotalPhys);
+  RenderFigure(answers::kAvailPhys, facts.availablePhysical, buffer->dwAvailPhys);
+  RenderFigure(answers::kTotalPageFile, facts.totalPageFile, buffer->dwTotalPageFile);
+  RenderFigure(answers::kAvailPageFile, facts.availablePageFile, buffer->dwAvailPageFile);
+  RenderFigure(answers::kTotalVirtual, facts.totalVirtual, buffer->dwTotalVirtual);
+  RenderFigure(answers::kAvailVirtual, facts.availableVirtual, buffer->dwAvailVirtual);
+}
+
+void SystemReader::RenderFigure(const char* field, const Fact<std::uint64_t>& figure, DWORD& out) const {
+  if (figure.value) out = Fit32(*figure.value);
+  // Only a figure that did not fit reads 0xFFFFFFFF as the overflow mark;
+  // one of exactly 0xFFFFFFFF bytes is that many bytes.
+  const bool clamped = figure.value && !Fits32(*figure.value);
+  RenderFrom(Place(answers::kGlobalMemoryStatus, field), figure,
+             clamped ? "; above 4 GiB, it reads 0xFFFFFFFF, as the platform's 32-bit field reports an overflow" : "");
 }
 
 BOOL SystemReader::GlobalMemoryStatusEx(MEMORYSTATUSEX* buffer) {
@@ -76,6 +92,20 @@ void SystemReader::GetSystemInfo(SYSTEM_INFO* info) {
   if (facts.type.value) info->dwProcessorType = *facts.type.value;
   if (facts.level.value) info->wProcessorLevel = *facts.level.value;
   if (facts.revision.value) info->wProcessorRevision = *facts.revision.value;
+  const auto render = [&](const char* field, const auto& fact, std::string note = {}) {
+    RenderFrom(Place(answers::kGetSystemInfo, field), fact, std::move(note));
+  };
+  render(answers::kProcessorArchitecture, facts.architecture);
+  render(answers::kPageSize, facts.pageSize);
+  render(answers::kAllocationGranularity, facts.allocationGranularity);
+  render(answers::kMinimumApplicationAddress, lowest);
+  render(answers::kMaximumApplicationAddress, end,
+         ": the end of user space less 1; for a 64-bit process the 32-bit field reads 0xFFFFFFFF");
+  render(answers::kActiveProcessorMask, facts.processors);
+  render(answers::kNumberOfProcessors, facts.processors);
+  render(answers::kProcessorType, facts.type);
+  render(answers::kProcessorLevel, facts.level);
+  render(answers::kProcessorRevision, facts.revision);
   const std::lock_guard lock(renderedMutex_);
   rendered_.lowestAddress = std::move(lowest);
   rendered_.userSpaceEnd = end;
@@ -95,15 +125,25 @@ BOOL SystemReader::GetVersionExA(OSVERSIONINFOA* info) {
     const std::lock_guard lock(renderedMutex_);
     rendered_.kernelVersion = version;
   }
+  for (const char* field : {answers::kMajorVersion, answers::kMinorVersion, answers::kBuildNumber})
+    RenderFrom(Place(answers::kGetVersionEx, field), version);
   // Linux is of the NT family: one kernel for every edition, no 95/98 BIOS
   // area. It has no service packs, so their text is empty.
   info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+  Render(Place(answers::kGetVersionEx, answers::kPlatformId), AnswerKind::kContract,
+         "2, the NT family: Linux has one kernel for every edition and no 95/98 BIOS area");
   std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
+  Render(Place(answers::kGetVersionEx, answers::kCSDVersion), AnswerKind::kNoCounterpart,
+         "Linux has no service packs: the version call gives no such text");
   return 1;
 }
 
 BOOL SystemReader::GetComputerNameA(char* buffer, DWORD* size) {
-  return CopyName(ask_().nodename, buffer, size, CopiedLength::kWithoutZero, ERROR_BUFFER_OVERFLOW);
+  const std::string name = ask_().nodename;
+  RenderFrom(Place(answers::kGetComputerName, answers::kNameBuffer),
+             name.empty() ? Fact<std::string>::Missing("uname gave no node name")
+                          : Fact<std::string>::Found(name, "uname: the node name"));
+  return CopyName(name, buffer, size, CopiedLength::kWithoutZero, ERROR_BUFFER_OVERFLOW);
 }
 
 DWORD SystemReader::GetLastError() { return LastError(); }

@@ -12,6 +12,7 @@
 
 #include "platform/host/facts/direct_facts.h"
 #include "platform/host/facts/memory_facts.h"
+#include "platform/host/facts/rendered_answers.h"
 #include "platform/host/facts/rendered_facts.h"
 #include "platform/host/facts/source_root.h"
 #include "platform/processor.h"
@@ -19,7 +20,7 @@
 
 namespace platform::host {
 
-class SystemReader final : public SystemServices {
+class SystemReader final : public SystemServices, public AnsweringService {
  public:
   SystemReader(SourceRoot root, std::function<DirectFacts()> ask);
 
@@ -39,6 +40,9 @@ class SystemReader final : public SystemServices {
  private:
   // Reads the memory facts and keeps them as the last rendered.
   MemoryFacts RenderMemory();
+  // A memory figure into its 32-bit field of the memory status, with the
+  // field's origin.
+  void RenderFigure(const char* field, const Fact<std::uint64_t>& figure, DWORD& out) const;
   // The end of the user part of the address space, read once: the memory
   // status asks for the direct facts only the first time.
   const Fact<std::uint64_t>& CachedUserSpaceEnd();
