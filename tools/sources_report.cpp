@@ -7,7 +7,6 @@
 #include <variant>
 
 #include "platform/answer_places.h"
-#include "platform/host/facts/failure_log.h"
 #include "platform/host/facts/registry_places.h"
 #include "sysinfo/property_table.h"
 #include "tools/fixed_sources.h"

@@ -3,7 +3,8 @@
 # (ulimit -v) on a virtual X server, from one too small to load it up to the
 # first that lets it run, and in fine steps around 95,450 KiB, where it once
 # faulted inside Qt, every run that ends must end with one line on the
-# standard error and a failure status, never with a signal or a core dump,
+# standard error (after the line a library's own initialisation may print)
+# and a failure status, never with a signal or a core dump,
 # and one of them says "velmar: out of memory". Every process is stopped on
 # the way out.
 #
@@ -25,6 +26,13 @@ ran=""
 check_limit() {
   local limit=$1 status lines said
   status=$(run_limited "$limit" 4 "$velmar")
+  # GnuTLS, which the print library loads, says so in a line of its own
+  # when its initialisation, before the program's code, finds no memory;
+  # the program then runs on and must end as every other run.
+  if head -n1 "$work/err" | grep -q '^Error in GnuTLS initialization: '; then
+    echo "$limit KiB: GnuTLS's initialisation, before the program's code, found no memory"
+    sed -i 1d "$work/err"
+  fi
   lines=$(wc -l <"$work/err")
   said=$(head -n1 "$work/err")
   if [ "$status" -eq 124 ]; then

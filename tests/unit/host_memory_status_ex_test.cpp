@@ -2,11 +2,15 @@
 // reports, in full 64-bit bytes where the 32-bit record shows its overflow.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "platform/answer_places.h"
 #include "platform/host/system/system_reader.h"
 #include "platform/host/facts/memory_facts.h"
 #include "platform/host/facts/source_root.h"
+#include "tests/unit/temporary_tree.h"
 
 namespace {
 
@@ -87,4 +91,46 @@ TEST(MemoryFacts, AFigureWithoutASourceIsAbsentWithItsReasonNotZero) {
   EXPECT_EQ(rendered->totalPhysical.value, 16'089'436 * kKiB);
   EXPECT_EQ(rendered->totalPhysical.origin, "/proc/meminfo (MemTotal, MemAvailable)");
   EXPECT_EQ(rendered->load.value, status.dwMemoryLoad);
+}
+
+// The memory status's fields as the system service renders their origins:
+// a figure above 4 GiB that the 32-bit field shows as 0xFFFFFFFF says so,
+// while one of exactly 0xFFFFFFFF bytes (an address-space limit of 4 GiB
+// less one byte) reads the same and is no overflow.
+TEST(MemoryStatusOrigins, OnlyAFigureClampedTo32BitsCarriesTheOverflowNote) {
+  const velmar::testing::TemporaryTree tree;
+  ASSERT_TRUE(tree.ok());
+  std::filesystem::copy(std::string(VELMAR_FIXTURES) + "/machines/laptop-intel", tree.Root(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+  tree.Write("/proc/self/limits",
+             "Limit                     Soft Limit           Hard Limit           Units     \n"
+             "Max address space         4294967295           4294967295           bytes     \n");
+  SystemReader reader(SourceRoot(tree.Root()), [] {
+    DirectFacts facts;
+    facts.pageSize = 4096;
+    return facts;
+  });
+  MEMORYSTATUS status{};
+  reader.GlobalMemoryStatus(&status);
+  AnswerOrigins answers;
+  reader.Answers().AddTo(answers);
+  const auto origin = [&](const char* field) {
+    const auto found = answers.find(platform::answers::AnswerPlace(platform::answers::kGlobalMemoryStatus, field));
+    return found != answers.end() ? found->second : AnswerOrigin{AnswerKind::kMissing, "not rendered"};
+  };
+  constexpr std::string_view kNote = "above 4 GiB, it reads 0xFFFFFFFF";
+
+  EXPECT_EQ(status.dwTotalPhys, 0xFFFF'FFFFu) << "16 GB of memory";
+  EXPECT_EQ(origin(platform::answers::kTotalPhys).kind, AnswerKind::kSource);
+  EXPECT_NE(origin(platform::answers::kTotalPhys).text.find(kNote), std::string::npos)
+      << origin(platform::answers::kTotalPhys).text;
+
+  EXPECT_EQ(status.dwTotalVirtual, 0xFFFF'FFFFu) << "the address-space limit itself";
+  EXPECT_EQ(origin(platform::answers::kTotalVirtual).kind, AnswerKind::kSource);
+  EXPECT_EQ(origin(platform::answers::kTotalVirtual).text.find(kNote), std::string::npos)
+      << origin(platform::answers::kTotalVirtual).text;
+
+  EXPECT_LT(status.dwAvailVirtual, 0xFFFF'FFFFu) << "the limit less what the process has mapped";
+  EXPECT_EQ(origin(platform::answers::kAvailVirtual).text.find(kNote), std::string::npos);
+  EXPECT_EQ(origin(platform::answers::kMemoryLoad).text, "/proc/meminfo (MemTotal, MemAvailable)");
 }
