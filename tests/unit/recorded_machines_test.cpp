@@ -406,6 +406,73 @@ TEST(RecordedMachineSources, TheSelectedDrivesFactsHoldAfterAnotherDriveIsAsked)
 }
 
 
+// What the component fills by itself, and what it reads from a registry
+// value and a call's answer together, is told from the answers the host
+// services rendered: an answer not from its source replaces the
+// component's own text, a name call answers where the registry value was
+// not rendered, and a setup library that was loaded stands alone.
+TEST(RecordedMachineSources, TheRenderedAnswersDecideTheOwnAndTheJoinedProperties) {
+  using report::SourceKind;
+  const auto machines = Machines();
+  const auto recorded = std::find_if(machines.begin(), machines.end(),
+                                     [](const RecordedMachine& m) { return std::string_view(m.name) == "laptop-intel"; });
+  ASSERT_NE(recorded, machines.end());
+  sysinfo::SetupModuleHandle = nullptr;
+  fake::FakeMachine scripted;
+  Script(scripted);
+  RecordedSnapshot snapshot(scripted, *recorded);
+  const sysinfo::TBriselSysInfo& component = snapshot.Component();
+  const std::string nameKey = "HKEY_LOCAL_MACHINE\\" + std::string(reg::kComputerNameKey) + " \"" +
+                              std::string(reg::kComputerName) + "\"";
+  struct Case {
+    const char* what;
+    const char* call;
+    const char* field;
+    const char* argument;
+    host::AnswerOrigin answer;
+    bool nameValueMissing;  // the area left the computer name out
+    const char* property;
+    SourceKind kind;
+    std::string detail;
+  } const cases[] = {
+      {"a clock whose zone file did not answer", answers::kGetLocalTime, answers::kSystemTime, "",
+       {host::AnswerKind::kMissing, "the zone file did not answer; UTC instead"}, false, "cmpLastBoot",
+       SourceKind::kMeasured,
+       "the time-stamp counter's count at the snapshot, less from the clock: the zone file did not answer; UTC instead"},
+      {"a clock that answered", answers::kGetLocalTime, answers::kSystemTime, "",
+       {host::AnswerKind::kSource, "clock_gettime"}, false, "cmpLastBoot", SourceKind::kMeasured,
+       "the local time less the time since the machine started (the time-stamp counter's count), at the snapshot"},
+      {"a resolver that did not answer", answers::kGethostbyname, answers::kAddressList, "",
+       {host::AnswerKind::kMissing, "the resolver did not answer in 2 s"}, false, "cmpIPAddress", SourceKind::kMissing,
+       "the resolver did not answer in 2 s"},
+      {"a computer name from the name call", answers::kGetComputerName, answers::kNameBuffer, "",
+       {host::AnswerKind::kSource, "uname: the node name"}, true, "cmpName", SourceKind::kSource,
+       "uname: the node name (the name call, as " + nameKey + " is absent: /proc/sys/kernel/hostname is missing)"},
+      {"a computer name from the registry, the name call not needed", answers::kGetComputerName, answers::kNameBuffer,
+       "", {host::AnswerKind::kSource, "uname: the node name"}, false, "cmpName", SourceKind::kSource,
+       "/proc/sys/kernel/hostname (" + nameKey + ")"},
+      {"a loaded setup library", answers::kGetModuleHandle, answers::kResult, answers::kSetupLibrary,
+       {host::AnswerKind::kSource, "dsetup.dll is loaded in this process"}, false, "drxVersion", SourceKind::kSource,
+       "dsetup.dll is loaded in this process"},
+      {"a setup library not loaded", answers::kGetModuleHandle, answers::kResult, answers::kSetupLibrary,
+       {host::AnswerKind::kMissing, "dsetup.dll is not loaded in this process"}, false, "drxVersion",
+       SourceKind::kNoCounterpart, "dsetup.dll is not loaded in this process, and HKEY_LOCAL_MACHINE\\SOFTWARE"},
+  };
+  for (const Case& c : cases) {
+    host::RenderedFacts rendered = snapshot.Rendered();
+    rendered.answers[answers::AnswerPlace(c.call, c.field, c.argument)] = c.answer;
+    if (c.nameValueMissing)
+      rendered.registryValues[host::ValuePlace(reg::kComputerNameKey, reg::kComputerName)] = {
+          false, "/proc/sys/kernel/hostname is missing"};
+    const auto sources = report::ExplainSources(component, rendered);
+    const auto found = std::find_if(sources.begin(), sources.end(),
+                                    [&](const report::PropertySource& source) { return source.name == c.property; });
+    ASSERT_NE(found, sources.end()) << c.what;
+    EXPECT_EQ(report::SourceKindName(found->kind), report::SourceKindName(c.kind)) << c.what << ": " << found->detail;
+    EXPECT_TRUE(found->detail.starts_with(c.detail)) << c.what << ": " << found->detail;
+  }
+}
+
 // The report of sources made private, machine by machine: no explanation
 // names a value the private report hides (a volume label, a host or user
 // name), in the plain or the JSON form, while the full report's do; and
