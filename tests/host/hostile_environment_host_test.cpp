@@ -67,7 +67,8 @@ TEST(HostileEnvironment, TheReportFinishesWhateverFilesTheEnvironmentNames) {
 
 // The user database bound over /etc/passwd in a mount namespace of the
 // run's own (which needs root): a name holding a control character is no
-// name, and the component's user is the platform's ".Default".
+// name, and the component's user is the platform's ".Default", which the
+// report of sources says.
 TEST(HostileEnvironment, AUserNameWithAControlCharacterIsNoName) {
   // A chroot or a container may refuse a mount namespace even to root.
   if (::geteuid() != 0 || std::system("unshare -m true >/dev/null 2>&1") != 0)
@@ -81,6 +82,14 @@ TEST(HostileEnvironment, AUserNameWithAControlCharacterIsNoName) {
   const auto lines = velmar::testing::ReportLines(report);
   ASSERT_EQ(lines.count("osUser"), 1u) << "the report did not run in its own mount namespace";
   EXPECT_EQ(lines.at("osUser"), ".Default");
+  // The report of sources tells why, and what the component then shows.
+  const std::string sources = velmar::testing::Shell(
+      "unshare -m sh -c 'mount --bind " + folder.Root() + "/passwd /etc/passwd && timeout 30 " VELMAR_REPORT_TOOL
+      " --sources' 2>/dev/null");
+  const std::size_t user = sources.find("\nosUser: .Default\n  missing: ");
+  ASSERT_NE(user, std::string::npos) << sources;
+  const std::string explanation = sources.substr(user, sources.find('\n', user + 30) - user);
+  EXPECT_TRUE(explanation.ends_with("; the component then shows .Default")) << explanation;
 }
 
 }  // namespace
