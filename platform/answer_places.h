@@ -17,10 +17,14 @@ inline constexpr char kMidiOutGetDevCaps[] = "midiOutGetDevCapsA";
 inline constexpr char kMidiInGetDevCaps[] = "midiInGetDevCapsA";
 inline constexpr char kAuxGetDevCaps[] = "auxGetDevCapsA";
 inline constexpr char kMixerGetDevCaps[] = "mixerGetDevCapsA";
+inline constexpr char kEnumPrinters[] = "EnumPrintersA";
 
 // --- Fields.
 
 inline constexpr char kProductName[] = "szPname";
+// The printer list's entries are the listed printers' names; the entry
+// the list makes current is the one published.
+inline constexpr char kPrinterName[] = "pPrinterName";
 
 // What a call's answer is asked about: nothing more than the call, or the
 // drive the component selected (its root, "C:\").
@@ -43,6 +47,7 @@ inline constexpr PropertyAnswerPlace kPropertyAnswerPlaces[] = {
     {"sndMIDIOut", kMidiOutGetDevCaps, kProductName},
     {"sndAUX", kAuxGetDevCaps, kProductName},
     {"sndMixer", kMixerGetDevCaps, kProductName},
+    {"prnName", kEnumPrinters, kPrinterName},
 };
 
 // The place of a property's answer field; null for a property no call's

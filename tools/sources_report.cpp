@@ -226,22 +226,6 @@ const std::map<std::string_view, Rule>& Rules() {
          return Fixed(SourceKind::kNoCounterpart, "Linux has no auxiliary audio devices (the CD player's line)");
        }},
       {"sndMixer", Sound("control elements")},
-      {"prnName",
-       [](const Context& c) {
-         if (!c.rendered.printers) return Fixed(SourceKind::kMissing, "the printers were not asked");
-         const platform::host::PrinterFacts& printers = *c.rendered.printers;
-         // The server asked, where the source tells.
-         const auto& server = printers.server;
-         const bool asked = server && server->Known();
-         const std::string on = asked ? " (CUPS on " + server->origin + ")" : "";
-         if (!printers.queues.Known())
-           return Fixed(SourceKind::kMissing, printers.queues.origin + (asked    ? " on " + server->origin
-                                                                         : server ? ": " + server->origin
-                                                                                  : ""));
-         if (printers.defaultQueue && printers.defaultQueue->Known())
-           return Fixed(SourceKind::kSource, printers.defaultQueue->origin + on);
-         return Fixed(SourceKind::kSource, printers.queues.origin + "; none is the default, so the first is shown" + on);
-       }},
       {"monName",
        [](const Context&) {
          return Fixed(SourceKind::kContract, "only the 95/98 family reads the monitor's name; the NT family leaves it empty");

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/printers/cups_source.h"
+#include "platform/host/facts/printer_facts.h"
 #include "platform/host/printers/cups_spooler.h"
 #include "platform/spooler.h"
 #include "tests/host/child_process.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/host/facts/alsa_facts.h"
-#include "platform/host/printers/cups_source.h"
+#include "platform/host/facts/printer_facts.h"
 
 namespace velmar::testing {
 

@@ -1,5 +1,6 @@
-// The host's print spooler over recorded CUPS answers, and the device URIs
-// it hands out as ports.
+// The printers as the fact layer reads them from recorded CUPS answers, the
+// host's print spooler over that record, and the device URIs it hands out
+// as ports.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,9 +9,9 @@
 
 #include "platform/fake/fake_machine.h"
 #include "platform/runtime/printers.h"
-#include "platform/host/printers/cups_source.h"
+#include "platform/answer_places.h"
+#include "platform/host/facts/printer_facts.h"
 #include "platform/host/printers/cups_spooler.h"
-#include "platform/host/printers/device_uri.h"
 #include "platform/machine.h"
 #include "platform/spooler.h"
 #include "tests/recorded/recorded_sources.h"
@@ -20,6 +21,16 @@ namespace {
 using namespace platform;
 using namespace platform::host;
 using velmar::testing::RecordedCups;
+
+// The port the spooler lists for a queue printing to `uri`, read into the
+// record and rendered as every queue is.
+std::string PortOf(const char* uri) {
+  RecordedCups source(CupsAnswer{.reached = true, .queues = {{"q", uri}}, .defaultQueue = ""});
+  CupsSpooler spooler(source);
+  std::vector<PRINTER_INFO> printers;
+  if (!spooler.EnumPrintersA(printers) || printers.size() != 1) return "<no queue>";
+  return printers.front().pPortName;
+}
 
 TEST(HostPrinterPorts, DeviceUrisLoseTheirUserInformation) {
   struct Case {
@@ -50,7 +61,7 @@ TEST(HostPrinterPorts, DeviceUrisLoseTheirUserInformation) {
       {"ipp://host/p\nbreak: injected", ""},
       {"file:///dev/\x1b[2Jnull", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(PortOfDeviceUri(c.uri), c.port) << c.uri;
+  for (const Case& c : cases) EXPECT_EQ(PortOf(c.uri), c.port) << c.uri;
 }
 
 // An office server: a printer whose URI carries a password, a class and a

@@ -18,6 +18,7 @@
 #include "platform/host/facts/firmware_facts.h"
 #include "platform/host/facts/kernel_release.h"
 #include "platform/host/facts/memory_facts.h"
+#include "platform/host/facts/printer_facts.h"
 #include "platform/host/facts/screen_mode.h"
 #include "platform/host/facts/system_info_facts.h"
 
@@ -51,17 +52,6 @@ struct AnswerOrigin {
 };
 // By the answer's place, "call.field" (platform/answer_places.h).
 using AnswerOrigins = std::map<std::string, AnswerOrigin, std::less<>>;
-
-// The print queues as the spooler rendered them from the CUPS server's
-// answer.
-struct PrinterFacts {
-  Fact<std::size_t> queues;  // how many, or why none ("no CUPS server answers")
-  // The default destination; nothing where no server answered.
-  std::optional<Fact<std::string>> defaultQueue;
-  // The server asked ("/run/cups/cups.sock", "localhost:631"), or why none
-  // was; nothing where the source does not tell (recorded answers).
-  std::optional<Fact<std::string>> server;
-};
 
 // One drive as the drive services rendered it: where its free space, its
 // file system's kind, its label and its serial number came from, or why
@@ -101,7 +91,7 @@ struct RenderedFacts {
   std::optional<Fact<ScreenMode>> screen;
   // The multimedia service's ALSA cards: how many, or that there are none.
   std::optional<Fact<std::size_t>> soundCards;
-  // The spooler's printers.
+  // The spooler's printers, as the fact layer read them.
   std::optional<PrinterFacts> printers;
   // The drive services' drives.
   std::optional<DriveFacts> drives;

@@ -18,7 +18,7 @@ RenderedFacts HostRenderedFacts() {
   facts.userName = HostAccountsOfThisMachine().RenderedUserName();
   facts.screen = HostDisplayOfThisMachine().RenderedScreen();
   facts.soundCards = HostAlsaMultimedia().RenderedCards();
-  facts.printers = HostCupsSpooler().Rendered();
+  HostCupsSpooler().AddRenderedTo(facts);
   facts.drives = HostDriveServicesOfThisMachine().Rendered();
   facts.failures = ThisMachineFailures().Entries();
   return facts;

@@ -100,7 +100,7 @@ RenderedFacts RootedHostMachine::Rendered() const {
   parts_->system.AddRenderedTo(facts);
   parts_->registry.AddRenderedTo(facts);
   facts.soundCards = parts_->multimedia.RenderedCards();
-  facts.printers = parts_->spooler.Rendered();
+  parts_->spooler.AddRenderedTo(facts);
   facts.drives = parts_->drives->Rendered();
   // The user database and the X server are host services only where the
   // caller gave this machine's own.
