@@ -31,10 +31,10 @@
 #include <utility>
 
 #include "platform/host/facts/library_deadline.h"
-#include "platform/host/facts/socket_deadline.h"
-#include "platform/host/facts/user_account.h"
 #include "platform/host/facts/printer_facts.h"
+#include "platform/host/facts/socket_deadline.h"
 #include "platform/host/facts/socket_watchdog.h"
+#include "platform/host/facts/user_account.h"
 
 namespace platform::host {
 namespace {
@@ -78,12 +78,13 @@ const char* Text(ipp_attribute_t* attribute) {
   return text != nullptr ? text : "";
 }
 
-// The queues of a CUPS-Get-Printers answer: one printer group each.
+// The queues of a CUPS-Get-Printers answer: one printer group each, as the
+// server names them (ReadPrinterFacts passes over names CUPS gives no
+// queue).
 std::vector<CupsQueue> QueuesOf(ipp_t* response) {
   std::vector<CupsQueue> queues;
   CupsQueue queue;
   bool inPrinter = false;
-  // Which names are a queue's is the record's to decide (printer_facts.h).
   const auto finish = [&] {
     if (inPrinter) queues.push_back(queue);
     queue = {};
@@ -190,7 +191,7 @@ std::unique_ptr<ipp_t, IppDelete> PrinterList(http_t* http) {
   return response;
 }
 
-// The default destination as lpstat -d names it.
+// The default destination as lpstat -d names it, as the server names it.
 std::string DefaultDestination(http_t* http) {
   std::string name;
   if (cups_dest_t* destination = cupsGetNamedDest(http, nullptr, nullptr)) {
