@@ -191,7 +191,8 @@ std::unique_ptr<ipp_t, IppDelete> PrinterList(http_t* http) {
   return response;
 }
 
-// The default destination as lpstat -d names it, as the server names it.
+// The default destination as lpstat -d names it; ReadPrinterFacts checks
+// its name as a queue's.
 std::string DefaultDestination(http_t* http) {
   std::string name;
   if (cups_dest_t* destination = cupsGetNamedDest(http, nullptr, nullptr)) {
