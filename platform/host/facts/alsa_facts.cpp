@@ -33,8 +33,10 @@ std::string PortPart(const AlsaMidiPort& port, std::string_view direction) {
   return device + "'s " + subdevice + "'s name";
 }
 
-// The devices of a kind, or, where the cards have none of it, why: the
-// cards' origin and what none of them has ("a capture device").
+// The devices of a kind, or why there are none: why there are no cards
+// (none listed, or they did not answer in time, whatever a recording
+// holds), or the cards' origin and what none of them has ("a capture
+// device").
 AlsaDevices Devices(const Fact<std::size_t>& cards, Names names, std::string_view noneWith) {
   if (!cards.Known()) return AlsaDevices::Missing(cards.origin);
   if (names.empty()) return AlsaDevices::Missing(cards.origin + ", none with " + std::string(noneWith));
@@ -90,18 +92,16 @@ AlsaFacts ReadAlsaFacts(const AlsaSource& source) {
 
   const std::string reader = source.Reader();
   Names playback, capture, midiOutputs, midiInputs, mixers;
-  if (facts.cards.Known()) {
-    for (const AlsaCard& card : machine.cards) {
-      for (const AlsaPcm& pcm : card.playback)
-        playback.push_back(ProductName(reader, card, pcm.name, PcmPart(pcm, "playback")));
-      for (const AlsaPcm& pcm : card.capture)
-        capture.push_back(ProductName(reader, card, pcm.name, PcmPart(pcm, "capture")));
-      for (const AlsaMidiPort& port : card.midiOutputs)
-        midiOutputs.push_back(ProductName(reader, card, PortName(port), PortPart(port, "output")));
-      for (const AlsaMidiPort& port : card.midiInputs)
-        midiInputs.push_back(ProductName(reader, card, PortName(port), PortPart(port, "input")));
-      if (card.controls > 0) mixers.push_back(ProductName(reader, card, card.mixerName, "mixer name"));
-    }
+  for (const AlsaCard& card : machine.cards) {
+    for (const AlsaPcm& pcm : card.playback)
+      playback.push_back(ProductName(reader, card, pcm.name, PcmPart(pcm, "playback")));
+    for (const AlsaPcm& pcm : card.capture)
+      capture.push_back(ProductName(reader, card, pcm.name, PcmPart(pcm, "capture")));
+    for (const AlsaMidiPort& port : card.midiOutputs)
+      midiOutputs.push_back(ProductName(reader, card, PortName(port), PortPart(port, "output")));
+    for (const AlsaMidiPort& port : card.midiInputs)
+      midiInputs.push_back(ProductName(reader, card, PortName(port), PortPart(port, "input")));
+    if (card.controls > 0) mixers.push_back(ProductName(reader, card, card.mixerName, "mixer name"));
   }
   facts.playback = Devices(facts.cards, std::move(playback), "a playback device");
   facts.capture = Devices(facts.cards, std::move(capture), "a capture device");
