@@ -21,8 +21,8 @@ namespace {
 using platform::host::AlsaDevices;
 using platform::host::AlsaFacts;
 using platform::host::AlsaMachine;
-using platform::host::ReadAlsaFacts;
 using platform::host::LibraryAlsaSource;
+using platform::host::ReadAlsaFacts;
 using platform::host::SourceRoot;
 using Clock = std::chrono::steady_clock;
 
@@ -117,7 +117,8 @@ TEST(HostSound, TheSoundRecordNamesThisMachinesSources) {
   }
   EXPECT_TRUE(facts.driverVersion.Known()) << "uname names the kernel's release: " << facts.driverVersion.origin;
   EXPECT_EQ(facts.cards.value.value_or(0), ProcCards().size()) << facts.cards.origin;
-  for (const AlsaDevices* kind : {&facts.playback, &facts.capture, &facts.midiOutputs, &facts.midiInputs, &facts.mixers}) {
+  for (const AlsaDevices* kind :
+       {&facts.playback, &facts.capture, &facts.midiOutputs, &facts.midiInputs, &facts.mixers}) {
     if (!kind->Known()) {
       EXPECT_NE(kind->origin, "") << "a kind without devices says why";
       continue;

@@ -206,7 +206,9 @@ std::vector<Named> NamesOf(const AlsaDevices& devices) {
   for (const auto& device : *devices.value) names.push_back({device.value.value_or("(none)"), device.origin});
   return names;
 }
-std::ostream& operator<<(std::ostream& out, const Named& named) { return out << named.name << " <" << named.origin << ">"; }
+std::ostream& operator<<(std::ostream& out, const Named& named) {
+  return out << named.name << " <" << named.origin << ">";
+}
 
 AlsaCard CardNamed(int index, const char* name) {
   AlsaCard card;
@@ -279,7 +281,8 @@ TEST(HostSound, TheSoundRecordSaysWhyAKindHasNoDevice) {
   };
   const Case cases[] = {
       {"no card", AlsaMachine{{}, "", "6.18.0"}, std::nullopt, &AlsaFacts::playback, "ALSA lists no sound card"},
-      {"no card, no mixer", AlsaMachine{{}, "", "6.18.0"}, std::nullopt, &AlsaFacts::mixers, "ALSA lists no sound card"},
+      {"no card, no mixer", AlsaMachine{{}, "", "6.18.0"}, std::nullopt, &AlsaFacts::mixers,
+       "ALSA lists no sound card"},
       // Cards a recording holds are not listed where the cards did not answer.
       {"cards that did not answer", Laptop(), "libasound did not answer within 2 s", &AlsaFacts::playback,
        "libasound did not answer within 2 s"},

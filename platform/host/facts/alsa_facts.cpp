@@ -69,9 +69,11 @@ Fact<AlsaVersion> DriverVersion(const AlsaMachine& machine) {
   constexpr std::string_view kVersionFile = "/proc/asound/version";
   if (const auto named = NamedVersion(machine.driverVersion))
     return Fact<AlsaVersion>::Found(*named, std::string(kVersionFile));
-  const std::string unnamed = std::string(kVersionFile) + (machine.driverVersion.empty() ? " gave nothing" : " names no version");
+  const std::string unnamed =
+      std::string(kVersionFile) + (machine.driverVersion.empty() ? " gave nothing" : " names no version");
   if (const auto release = MajorMinor(machine.kernelRelease))
-    return Fact<AlsaVersion>::Found(*release, "uname: the kernel's release, whose part the ALSA driver is (" + unnamed + ")");
+    return Fact<AlsaVersion>::Found(*release,
+                                    "uname: the kernel's release, whose part the ALSA driver is (" + unnamed + ")");
   if (machine.kernelRelease.empty()) return Fact<AlsaVersion>::Missing(unnamed + ", and uname gave no release");
   return Fact<AlsaVersion>::Missing(unnamed + ", nor does uname's release \"" + machine.kernelRelease + "\"");
 }

@@ -92,8 +92,9 @@ struct AlsaFacts {
   // device's own name ("HDA Intel PCH: ALC255 Analog"); only the device's
   // where it already starts with the card's name or the card has none,
   // only the card's where the device has none; a port's own name is its
-  // subdevice's, else its device's. The sequencer is not asked: its ports mirror the raw MIDI
-  // ports or are software clients and loopbacks, not devices.
+  // subdevice's, else its device's. The sequencer is not asked: its ports
+  // mirror the raw MIDI ports or are software clients and loopbacks, not
+  // devices.
   AlsaDevices playback;
   AlsaDevices capture;
   AlsaDevices midiOutputs;
