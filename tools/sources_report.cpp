@@ -138,16 +138,6 @@ using Rule = std::function<Explanation(const Context&)>;
 
 Explanation Fixed(SourceKind kind, std::string detail) { return {kind, std::move(detail)}; }
 
-// A multimedia device: the ALSA cards, and whether they have one of the kind.
-Rule Sound(std::string_view kind) {
-  return [kind](const Context& c) {
-    Explanation noted = c.Rendered(c.rendered.soundCards, "the snapshot did not ask for the sound devices");
-    if (noted.kind == SourceKind::kSource && c.Empty())
-      return Fixed(SourceKind::kMissing, noted.detail + ", none with " + std::string(kind));
-    return noted;
-  };
-}
-
 const std::map<std::string_view, Rule>& Rules() {
   using namespace platform::host;
   static const std::map<std::string_view, Rule> rules = {
@@ -217,15 +207,6 @@ const std::map<std::string_view, Rule>& Rules() {
       {"vidHorzRes", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
       {"vidVertRes", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
       {"vidColorDepth", [](const Context& c) { return c.Rendered(c.rendered.screen, "the screen was not asked"); }},
-      {"sndWaveIn", Sound("a capture device")},
-      {"sndWaveOut", Sound("a playback device")},
-      {"sndMIDIIn", Sound("a MIDI input")},
-      {"sndMIDIOut", Sound("a MIDI output")},
-      {"sndAUX",
-       [](const Context&) {
-         return Fixed(SourceKind::kNoCounterpart, "Linux has no auxiliary audio devices (the CD player's line)");
-       }},
-      {"sndMixer", Sound("control elements")},
       {"monName",
        [](const Context&) {
          return Fixed(SourceKind::kContract, "only the 95/98 family reads the monitor's name; the NT family leaves it empty");

@@ -89,8 +89,6 @@ struct RenderedFacts {
   std::optional<Fact<std::string>> userName;
   // The display service's last screen, from the X server.
   std::optional<Fact<ScreenMode>> screen;
-  // The multimedia service's ALSA cards: how many, or that there are none.
-  std::optional<Fact<std::size_t>> soundCards;
   // The spooler's printers, as the fact layer read them.
   std::optional<PrinterFacts> printers;
   // The drive services' drives.

@@ -17,7 +17,7 @@ RenderedFacts HostRenderedFacts() {
   HostRegistryViewOfThisMachine().AddRenderedTo(facts);
   facts.userName = HostAccountsOfThisMachine().RenderedUserName();
   facts.screen = HostDisplayOfThisMachine().RenderedScreen();
-  facts.soundCards = HostAlsaMultimedia().RenderedCards();
+  HostAlsaMultimedia().AddRenderedTo(facts);
   HostCupsSpooler().AddRenderedTo(facts);
   facts.drives = HostDriveServicesOfThisMachine().Rendered();
   facts.failures = ThisMachineFailures().Entries();

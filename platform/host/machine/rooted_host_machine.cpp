@@ -99,7 +99,7 @@ RenderedFacts RootedHostMachine::Rendered() const {
   RenderedFacts facts;
   parts_->system.AddRenderedTo(facts);
   parts_->registry.AddRenderedTo(facts);
-  facts.soundCards = parts_->multimedia.RenderedCards();
+  parts_->multimedia.AddRenderedTo(facts);
   parts_->spooler.AddRenderedTo(facts);
   facts.drives = parts_->drives->Rendered();
   // The user database and the X server are host services only where the
