@@ -29,10 +29,14 @@ inline constexpr char kMidiOutGetDevCaps[] = "midiOutGetDevCapsA";
 inline constexpr char kMidiInGetDevCaps[] = "midiInGetDevCapsA";
 inline constexpr char kAuxGetDevCaps[] = "auxGetDevCapsA";
 inline constexpr char kMixerGetDevCaps[] = "mixerGetDevCapsA";
+inline constexpr char kEnumPrinters[] = "EnumPrintersA";
 
 // --- Fields.
 
 inline constexpr char kProductName[] = "szPname";
+// The printer list's entries are the listed printers' names; the entry
+// the list makes current is the one published.
+inline constexpr char kPrinterName[] = "pPrinterName";
 // What a call returns, where its answer is no record.
 inline constexpr char kResult[] = "result";
 // The name buffer of the name calls.
@@ -134,6 +138,7 @@ inline constexpr PropertyAnswerPlace kPropertyAnswerPlaces[] = {
     {"sndMIDIOut", kMidiOutGetDevCaps, kProductName},
     {"sndAUX", kAuxGetDevCaps, kProductName},
     {"sndMixer", kMixerGetDevCaps, kProductName},
+    {"prnName", kEnumPrinters, kPrinterName},
     {"memTotalPhys", kGlobalMemoryStatus, kTotalPhys},
     {"memFreePhys", kGlobalMemoryStatus, kAvailPhys},
     {"memTotalVirtual", kGlobalMemoryStatus, kTotalVirtual},

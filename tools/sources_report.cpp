@@ -130,66 +130,7 @@ struct Context {
     }
     return Place(valuePlace);
   }
-
-  // A fact's origin: its source, or why it has none.
-  template <typename T>
-  static Explanation Of(const platform::host::Fact<T>& fact) {
-    return {fact.Known() ? SourceKind::kSource : SourceKind::kMissing, fact.origin};
-  }
-
-  // A fact a service rendered, where it was asked; `unasked` where not.
-  template <typename T>
-  static Explanation Rendered(const std::optional<platform::host::Fact<T>>& fact, std::string_view unasked) {
-    return fact ? Of(*fact) : Explanation{SourceKind::kMissing, std::string(unasked)};
-  }
 };
-
-using Rule = std::function<Explanation(const Context&)>;
-
-Explanation Fixed(SourceKind kind, std::string detail) { return {kind, std::move(detail)}; }
-
-// A multimedia device: the ALSA cards, and whether they have one of the kind.
-Rule Sound(std::string_view kind) {
-  return [kind](const Context& c) {
-    Explanation noted = c.Rendered(c.rendered.soundCards, "the snapshot did not ask for the sound devices");
-    if (noted.kind == SourceKind::kSource && c.Empty())
-      return Fixed(SourceKind::kMissing, noted.detail + ", none with " + std::string(kind));
-    return noted;
-  };
-}
-
-// The devices and the printer, until the multimedia service and the spooler
-// render their answers' origins.
-const std::map<std::string_view, Rule>& Rules() {
-  static const std::map<std::string_view, Rule> rules = {
-      {"sndWaveIn", Sound("a capture device")},
-      {"sndWaveOut", Sound("a playback device")},
-      {"sndMIDIIn", Sound("a MIDI input")},
-      {"sndMIDIOut", Sound("a MIDI output")},
-      {"sndAUX",
-       [](const Context&) {
-         return Fixed(SourceKind::kNoCounterpart, "Linux has no auxiliary audio devices (the CD player's line)");
-       }},
-      {"sndMixer", Sound("control elements")},
-      {"prnName",
-       [](const Context& c) {
-         if (!c.rendered.printers) return Fixed(SourceKind::kMissing, "the printers were not asked");
-         const platform::host::PrinterFacts& printers = *c.rendered.printers;
-         // The server asked, where the source tells.
-         const auto& server = printers.server;
-         const bool asked = server && server->Known();
-         const std::string on = asked ? " (CUPS on " + server->origin + ")" : "";
-         if (!printers.queues.Known())
-           return Fixed(SourceKind::kMissing, printers.queues.origin + (asked    ? " on " + server->origin
-                                                                         : server ? ": " + server->origin
-                                                                                  : ""));
-         if (printers.defaultQueue && printers.defaultQueue->Known())
-           return Fixed(SourceKind::kSource, printers.defaultQueue->origin + on);
-         return Fixed(SourceKind::kSource, printers.queues.origin + "; none is the default, so the first is shown" + on);
-       }},
-  };
-  return rules;
-}
 
 template <typename Entry, std::size_t N>
 const Entry* FindEntry(const Entry (&entries)[N], std::string_view property) {
@@ -202,7 +143,6 @@ const Entry* FindEntry(const Entry (&entries)[N], std::string_view property) {
 // rendered the answer field (platform/answer_places.h) or the registry
 // value (platform/registry_names.h) it is read from.
 std::optional<Explanation> Explain(const Context& c, std::string_view property) {
-  if (const auto rule = Rules().find(property); rule != Rules().end()) return rule->second(c);
   const platform::answers::PropertyAnswerPlace* answer = platform::answers::FindPropertyAnswerPlace(property);
   if (const auto* own = FindEntry(kComponentSources, property)) return c.Own(*own, answer);
   const reg::PropertyValuePlace* place = reg::FindPropertyValuePlace(property);

@@ -3,8 +3,7 @@
 # (ulimit -v) on a virtual X server, from one too small to load it up to the
 # first that lets it run, and in fine steps around 95,450 KiB, where it once
 # faulted inside Qt, every run that ends must end with one line on the
-# standard error (after the line a library's own initialisation may print)
-# and a failure status, never with a signal or a core dump,
+# standard error and a failure status, never with a signal or a core dump,
 # and one of them says "velmar: out of memory". Every process is stopped on
 # the way out.
 #
@@ -26,13 +25,6 @@ ran=""
 check_limit() {
   local limit=$1 status lines said
   status=$(run_limited "$limit" 4 "$velmar")
-  # GnuTLS, which the print library loads, says so in a line of its own
-  # when its initialisation, before the program's code, finds no memory;
-  # the program then runs on and must end as every other run.
-  if head -n1 "$work/err" | grep -q '^Error in GnuTLS initialization: '; then
-    echo "$limit KiB: GnuTLS's initialisation, before the program's code, found no memory"
-    sed -i 1d "$work/err"
-  fi
   lines=$(wc -l <"$work/err")
   said=$(head -n1 "$work/err")
   if [ "$status" -eq 124 ]; then
@@ -48,6 +40,14 @@ check_limit() {
   what():  std::bad_alloc" ]; then
     echo "$limit KiB: a library's initialisation, before the program's code, found no memory"
     return 1
+  fi
+  # GnuTLS (which the print library loads) initialises itself before the
+  # program's code too, and where it finds no memory it says so in a line of
+  # its own and goes on; the program's own line follows.
+  if [ "$lines" -eq 2 ] && [[ "$said" == "Error in GnuTLS initialization: "* ]]; then
+    echo "$limit KiB: GnuTLS's initialisation, before the program's code, found no memory: $said"
+    said=$(sed -n 2p "$work/err")
+    lines=1
   fi
   if [ "$status" -ne 1 ] && [ "$status" -ne 127 ]; then
     fail "at $limit KiB the monitor ended with status $status: $(tr '\n' '|' <"$work/err")"

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/printers/cups_source.h"
+#include "platform/host/facts/printer_facts.h"
 #include "platform/host/printers/cups_spooler.h"
 #include "platform/spooler.h"
 #include "tests/host/child_process.h"
@@ -126,6 +126,48 @@ TEST_F(HostPrinters, TheComponentsPrinterIsTheServersDefault) {
   EXPECT_EQ(chosen.at("prnName"), "zebra");
 }
 
+// The record of the server asked names it, and its default is the one the
+// client settings name, each setting on its own: the server's default, the
+// LPDEST and PRINTER variables, the user's and the system's lpoptions.
+TEST_F(HostPrinters, TheRecordsDefaultIsTheOneTheClientSettingsName) {
+  const fs::path home = server_->folder() / "home";
+  const fs::path settings = server_->folder() / "client";
+  fs::create_directories(home / ".cups");
+  struct Case {
+    const char* what;
+    const char* lpdest;
+    const char* printer;
+    const char* userOptions;    // ~/.cups/lpoptions
+    const char* systemOptions;  // lpoptions in CUPS_SERVERROOT
+    const char* expected;
+  } const cases[] = {
+      {"the server's default", nullptr, nullptr, nullptr, nullptr, "office"},
+      {"LPDEST, with an instance", "zebra/duplex", nullptr, nullptr, nullptr, "zebra"},
+      {"PRINTER", nullptr, "lab", nullptr, nullptr, "lab"},
+      {"the user's lpoptions", nullptr, nullptr, "Default zebra\n", nullptr, "zebra"},
+      {"the system's lpoptions", nullptr, nullptr, nullptr, "Default lab\n", "lab"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(home / ".cups/lpoptions");
+    fs::remove(settings / "lpoptions");
+    if (c.userOptions) std::ofstream(home / ".cups/lpoptions") << c.userOptions;
+    if (c.systemOptions) std::ofstream(settings / "lpoptions") << c.systemOptions;
+    const host_test::ScopedEnvironment server("CUPS_SERVER", server_->socket().c_str());
+    const host_test::ScopedEnvironment root("CUPS_SERVERROOT", settings.c_str());
+    const host_test::ScopedEnvironment user("HOME", home.c_str());
+    const host_test::ScopedEnvironment lpdest("LPDEST", c.lpdest);
+    const host_test::ScopedEnvironment printer("PRINTER", c.printer);
+    const platform::host::PrinterFacts facts = platform::host::ReadPrinterFacts(platform::host::LibraryCupsSource());
+    ASSERT_TRUE(facts.server.has_value()) << c.what;
+    EXPECT_EQ(facts.server->origin, server_->socket()) << c.what;
+    ASSERT_TRUE(facts.queues.Known()) << c.what << ": " << facts.queues.origin << "\n" << server_->Log();
+    EXPECT_EQ(facts.queues.origin, "CUPS: 3 queues") << c.what;
+    ASSERT_TRUE(facts.defaultQueue && facts.defaultQueue->Known()) << c.what;
+    EXPECT_EQ(facts.defaultQueue->value, c.expected) << c.what;
+    EXPECT_EQ(facts.defaultQueue->origin, std::string("CUPS: the default destination ") + c.expected) << c.what;
+  }
+}
+
 // A server that takes the connection and never answers.
 class SilentServer {
  public:
@@ -168,6 +210,19 @@ TEST_F(HostPrintersWithoutServer, TheSpoolerCannotBeAskedAndSaysSoAtOnce) {
   const double elapsed = MillisecondsSince(start);
   std::printf("[ figures  ] spooler without a server: %.3f ms\n", elapsed);
   EXPECT_LT(elapsed, 1000.0) << "a refused connection should not hold the snapshot";
+}
+
+TEST_F(HostPrintersWithoutServer, TheRecordSaysNoServerAnswersAndNamesTheOneAsked) {
+  ASSERT_TRUE(folder_.ok());
+  const std::string socket = folder_.Root() + "/cups.sock";
+  const host_test::ScopedEnvironment server("CUPS_SERVER", socket.c_str());
+  const platform::host::PrinterFacts facts = platform::host::ReadPrinterFacts(platform::host::LibraryCupsSource());
+  EXPECT_FALSE(facts.answered);
+  EXPECT_FALSE(facts.queues.Known());
+  EXPECT_EQ(facts.queues.origin, "no CUPS server answers");
+  EXPECT_FALSE(facts.defaultQueue.has_value()) << "no server answered to name one";
+  ASSERT_TRUE(facts.server && facts.server->Known());
+  EXPECT_EQ(facts.server->origin, socket);
 }
 
 TEST_F(HostPrintersWithoutServer, TheComponentsPrinterIsEmpty) {

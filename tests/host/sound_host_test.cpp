@@ -1,5 +1,6 @@
 // Sound devices on this machine: the cards libasound lists against what
-// /proc/asound shows, quietly and quickly, and the six queries over them.
+// /proc/asound shows, quietly and quickly, the sound record read from them,
+// and the six queries over them.
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,8 +18,11 @@
 
 namespace {
 
+using platform::host::AlsaDevices;
+using platform::host::AlsaFacts;
 using platform::host::AlsaMachine;
 using platform::host::LibraryAlsaSource;
+using platform::host::ReadAlsaFacts;
 using platform::host::SourceRoot;
 using Clock = std::chrono::steady_clock;
 
@@ -98,6 +102,29 @@ TEST(HostSound, ListsTheCardsProcAsoundShowsQuietlyAndQuickly) {
     EXPECT_NE(machine.driverVersion, "");
   }
   EXPECT_NE(machine.kernelRelease, "");
+}
+
+// The record says where its facts came from on this machine: the driver's
+// version from /proc/asound/version where that names one, else from uname;
+// every device's name from libasound, by its card.
+TEST(HostSound, TheSoundRecordNamesThisMachinesSources) {
+  const AlsaFacts facts = ReadAlsaFacts(LibraryAlsaSource());
+  const auto versionText = SourceRoot().ReadLine("/proc/asound/version");
+  if (versionText && versionText->find("Version ") != std::string::npos) {
+    EXPECT_EQ(facts.driverVersion.origin, "/proc/asound/version");
+  } else {
+    EXPECT_TRUE(facts.driverVersion.origin.starts_with("uname: the kernel's release")) << facts.driverVersion.origin;
+  }
+  EXPECT_TRUE(facts.driverVersion.Known()) << "uname names the kernel's release: " << facts.driverVersion.origin;
+  EXPECT_EQ(facts.cards.value.value_or(0), ProcCards().size()) << facts.cards.origin;
+  for (const AlsaDevices* kind :
+       {&facts.playback, &facts.capture, &facts.midiOutputs, &facts.midiInputs, &facts.mixers}) {
+    if (!kind->Known()) {
+      EXPECT_NE(kind->origin, "") << "a kind without devices says why";
+      continue;
+    }
+    for (const auto& name : *kind->value) EXPECT_TRUE(name.origin.starts_with("libasound: card ")) << name.origin;
+  }
 }
 
 TEST(HostSound, TheSixQueriesAnswerForTheDevicesThereAre) {

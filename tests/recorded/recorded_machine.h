@@ -16,8 +16,8 @@
 
 #include "platform/fake/fake_machine.h"
 #include "platform/host/facts/alsa_facts.h"
+#include "platform/host/facts/printer_facts.h"
 #include "platform/host/machine/rooted_host_machine.h"
-#include "platform/host/printers/cups_source.h"
 #include "platform/machine.h"
 
 namespace velmar::recorded {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/host/facts/alsa_facts.h"
-#include "platform/host/printers/cups_source.h"
+#include "platform/host/facts/printer_facts.h"
 
 namespace velmar::testing {
 
@@ -19,6 +19,8 @@ class RecordedAlsa final : public platform::host::AlsaSource {
     ++reads;
     return machine_;
   }
+  // The answers libasound gave where they were recorded.
+  std::string Reader() const override { return "libasound, as recorded"; }
   std::optional<std::string> WhyUnanswered() const override { return unanswered; }
   mutable int reads = 0;
   // Stands for cards that did not answer in time.

@@ -1,13 +1,20 @@
-// The host's multimedia devices over recorded ALSA answers: an HD-audio
-// laptop with a USB headset and a MIDI keyboard, and a machine without cards.
+// The sound record read from recorded ALSA answers, and the host's
+// multimedia devices rendered from it: an HD-audio laptop with a USB headset
+// and a MIDI keyboard, and a machine without cards.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/answer_places.h"
 #include "platform/host/facts/alsa_facts.h"
+#include "platform/host/facts/rendered_facts.h"
 #include "platform/host/sound/alsa_devices.h"
 #include "platform/host/sound/alsa_multimedia.h"
 #include "platform/multimedia.h"
@@ -162,9 +169,8 @@ TEST(HostSound, ReadsTheCardsOnceOnTheFirstQuery) {
   EXPECT_EQ(source.reads, 1);
 }
 
-// The cards fact the service rendered: how many and the first one's name,
-// or why there are none; nothing before the first query.
-TEST(HostSound, RendersTheCardsFactItReadWithItsOriginOrReason) {
+// The cards fact: how many and the first one's name, or why there are none.
+TEST(HostSound, ReadsTheCardsFactWithItsOriginOrReason) {
   struct Case {
     const char* name;
     AlsaMachine machine;
@@ -181,13 +187,205 @@ TEST(HostSound, RendersTheCardsFactItReadWithItsOriginOrReason) {
   for (const Case& c : cases) {
     RecordedAlsa source(c.machine);
     source.unanswered = c.unanswered;
+    const AlsaFacts facts = ReadAlsaFacts(source);
+    EXPECT_EQ(facts.cards.value, c.count) << c.name;
+    EXPECT_EQ(facts.cards.origin, c.origin) << c.name;
+  }
+}
+
+// A kind's devices as the sound record holds them: each name whole, with
+// where it was read.
+struct Named {
+  std::string name;
+  std::string origin;
+  bool operator==(const Named&) const = default;
+};
+std::vector<Named> NamesOf(const AlsaDevices& devices) {
+  std::vector<Named> names;
+  if (!devices.Known()) return names;
+  for (const auto& device : *devices.value) names.push_back({device.value.value_or("(none)"), device.origin});
+  return names;
+}
+std::ostream& operator<<(std::ostream& out, const Named& named) {
+  return out << named.name << " <" << named.origin << ">";
+}
+
+AlsaCard CardNamed(int index, const char* name) {
+  AlsaCard card;
+  card.index = index;
+  card.name = name;
+  return card;
+}
+
+TEST(HostSound, TheSoundRecordNamesEachDeviceWithWhereItWasRead) {
+  constexpr const char* kRead = "libasound, as recorded: card ";
+  struct Case {
+    const char* name;
+    AlsaCard card;
+    AlsaDevices AlsaFacts::*kind;
+    std::vector<Named> expected;
+  };
+  AlsaCard twoPcms = CardNamed(1, "HDA Intel PCH");
+  twoPcms.playback = {{0, "pcm", "ALC255 Analog"}, {3, "pcm", "HDA Intel PCH HDMI"}};
+  AlsaCard unnamedDevice = CardNamed(4, "Loopback");
+  unnamedDevice.capture = {{2, "pcm", ""}};
+  AlsaCard unnamedCard = CardNamed(0, "");
+  unnamedCard.capture = {{1, "pcm", "Loopback PCM"}};
+  // Whole in the record; only the answer is cut to the platform's field.
+  AlsaCard longName = CardNamed(0, "Sound Blaster Audigy Rx");
+  longName.playback = {{0, "pcm", "Bistro\xC3\xA9 Analog Front Speakers"}};
+  AlsaCard keyboard = KeyboardCard();
+  keyboard.midiOutputs.push_back({1, 3, "Keystation 49e Port", ""});
+  AlsaCard mixers = LaptopCard();
+  const Case cases[] = {
+      {"card and device named", twoPcms, &AlsaFacts::playback,
+       {{"HDA Intel PCH: ALC255 Analog", std::string(kRead) + "1's name and its PCM device 0's playback name"},
+        {"HDA Intel PCH HDMI", std::string(kRead) + "1's PCM device 3's playback name"}}},
+      {"a device without a name", unnamedDevice, &AlsaFacts::capture,
+       {{"Loopback", std::string(kRead) + "4's name; its PCM device 2's capture name is empty"}}},
+      {"a card without a name", unnamedCard, &AlsaFacts::capture,
+       {{"Loopback PCM", std::string(kRead) + "0's PCM device 1's capture name"}}},
+      {"a long name", longName, &AlsaFacts::playback,
+       {{"Sound Blaster Audigy Rx: Bistro\xC3\xA9 Analog Front Speakers",
+         std::string(kRead) + "0's name and its PCM device 0's playback name"}}},
+      {"MIDI ports by their own name, else their device's", keyboard, &AlsaFacts::midiOutputs,
+       {{"Keystation 49e MIDI 1", std::string(kRead) + "2's raw MIDI device 0's output subdevice 0's name"},
+        {"Keystation 49e Port",
+         std::string(kRead) + "2's raw MIDI device 1's name (its output subdevice 3 has none of its own)"}}},
+      {"MIDI input", keyboard, &AlsaFacts::midiInputs,
+       {{"Keystation 49e MIDI 1", std::string(kRead) + "2's raw MIDI device 0's input subdevice 0's name"}}},
+      {"the mixer of a card with controls", mixers, &AlsaFacts::mixers,
+       {{"HDA Intel PCH: Realtek ALC255", std::string(kRead) + "0's name and its mixer name"}}},
+  };
+  for (const Case& c : cases) {
+    RecordedAlsa source(AlsaMachine{{c.card}, kVersionText, ""});
+    const AlsaFacts facts = ReadAlsaFacts(source);
+    EXPECT_EQ(NamesOf(facts.*c.kind), c.expected) << c.name;
+    if ((facts.*c.kind).Known()) {
+      EXPECT_EQ((facts.*c.kind).origin, "ALSA: 1 cards, the first " + c.card.name) << c.name;
+    }
+  }
+}
+
+// Why a kind has no device: no card, the cards did not answer, or none of
+// them has one of the kind.
+TEST(HostSound, TheSoundRecordSaysWhyAKindHasNoDevice) {
+  AlsaCard playbackOnly = CardNamed(0, "Loopback");
+  playbackOnly.playback = {{0, "pcm", "Loopback PCM"}};
+  struct Case {
+    const char* name;
+    AlsaMachine machine;
+    std::optional<std::string> unanswered;
+    AlsaDevices AlsaFacts::*kind;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"no card", AlsaMachine{{}, "", "6.18.0"}, std::nullopt, &AlsaFacts::playback, "ALSA lists no sound card"},
+      {"no card, no mixer", AlsaMachine{{}, "", "6.18.0"}, std::nullopt, &AlsaFacts::mixers,
+       "ALSA lists no sound card"},
+      // Cards a recording holds are not listed where the cards did not answer.
+      {"cards that did not answer", Laptop(), "libasound did not answer within 2 s", &AlsaFacts::playback,
+       "libasound did not answer within 2 s"},
+      {"no capture", {{playbackOnly}, kVersionText, ""}, std::nullopt, &AlsaFacts::capture,
+       "ALSA: 1 cards, the first Loopback, none with a capture device"},
+      {"no MIDI output", {{playbackOnly}, kVersionText, ""}, std::nullopt, &AlsaFacts::midiOutputs,
+       "ALSA: 1 cards, the first Loopback, none with a MIDI output"},
+      {"no MIDI input", {{playbackOnly}, kVersionText, ""}, std::nullopt, &AlsaFacts::midiInputs,
+       "ALSA: 1 cards, the first Loopback, none with a MIDI input"},
+      {"no controls", {{playbackOnly}, kVersionText, ""}, std::nullopt, &AlsaFacts::mixers,
+       "ALSA: 1 cards, the first Loopback, none with control elements"},
+      {"no playback", {{KeyboardCard()}, kVersionText, ""}, std::nullopt, &AlsaFacts::playback,
+       "ALSA: 1 cards, the first Keystation 49e, none with a playback device"},
+  };
+  for (const Case& c : cases) {
+    RecordedAlsa source(c.machine);
+    source.unanswered = c.unanswered;
+    const AlsaDevices devices = ReadAlsaFacts(source).*c.kind;
+    EXPECT_FALSE(devices.Known()) << c.name;
+    EXPECT_EQ(devices.origin, c.why) << c.name;
+  }
+}
+
+// What each answer about device 0 rendered its product name from, as the
+// report of sources tells it; nothing before the first query, and only the
+// kinds asked.
+TEST(HostSound, RendersWhereEachFirstDevicesProductNameCameFrom) {
+  using answers::AnswerPlace;
+  using answers::kProductName;
+  const std::string aux = "Linux has no auxiliary audio devices (the CD player's line)";
+  AlsaCard headset = HeadsetCard();
+  struct Case {
+    const char* name;
+    AlsaMachine machine;
+    std::optional<std::string> unanswered;
+    std::map<std::string, std::pair<AnswerKind, std::string>> expected;  // by call
+  };
+  const std::string first = "ALSA: 3 cards, the first HDA Intel PCH";
+  const std::string none = "ALSA lists no sound card";
+  const std::string stuck = "libasound did not answer within 2 s";
+  const std::string headsetCards = "ALSA: 1 cards, the first Logitech USB Headset";
+  const Case cases[] = {
+      {"three cards",
+       Laptop(),
+       std::nullopt,
+       {{answers::kWaveOutGetDevCaps, {AnswerKind::kSource, first}},
+        {answers::kWaveInGetDevCaps, {AnswerKind::kSource, first}},
+        {answers::kMidiOutGetDevCaps, {AnswerKind::kSource, first}},
+        {answers::kMidiInGetDevCaps, {AnswerKind::kSource, first}},
+        {answers::kAuxGetDevCaps, {AnswerKind::kNoCounterpart, aux}},
+        {answers::kMixerGetDevCaps, {AnswerKind::kSource, first}}}},
+      {"a headset without MIDI",
+       {{headset}, kVersionText, ""},
+       std::nullopt,
+       {{answers::kWaveOutGetDevCaps, {AnswerKind::kSource, headsetCards}},
+        {answers::kWaveInGetDevCaps, {AnswerKind::kSource, headsetCards}},
+        {answers::kMidiOutGetDevCaps, {AnswerKind::kMissing, headsetCards + ", none with a MIDI output"}},
+        {answers::kMidiInGetDevCaps, {AnswerKind::kMissing, headsetCards + ", none with a MIDI input"}},
+        {answers::kAuxGetDevCaps, {AnswerKind::kNoCounterpart, aux}},
+        {answers::kMixerGetDevCaps, {AnswerKind::kSource, headsetCards}}}},
+      {"no card",
+       AlsaMachine{{}, "", "6.18.0"},
+       std::nullopt,
+       {{answers::kWaveOutGetDevCaps, {AnswerKind::kMissing, none}},
+        {answers::kWaveInGetDevCaps, {AnswerKind::kMissing, none}},
+        {answers::kMidiOutGetDevCaps, {AnswerKind::kMissing, none}},
+        {answers::kMidiInGetDevCaps, {AnswerKind::kMissing, none}},
+        {answers::kAuxGetDevCaps, {AnswerKind::kNoCounterpart, aux}},
+        {answers::kMixerGetDevCaps, {AnswerKind::kMissing, none}}}},
+      {"cards that did not answer",
+       AlsaMachine{{}, "", "6.18.0"},
+       stuck,
+       {{answers::kWaveOutGetDevCaps, {AnswerKind::kMissing, stuck}},
+        {answers::kWaveInGetDevCaps, {AnswerKind::kMissing, stuck}},
+        {answers::kMidiOutGetDevCaps, {AnswerKind::kMissing, stuck}},
+        {answers::kMidiInGetDevCaps, {AnswerKind::kMissing, stuck}},
+        {answers::kAuxGetDevCaps, {AnswerKind::kNoCounterpart, aux}},
+        {answers::kMixerGetDevCaps, {AnswerKind::kMissing, stuck}}}},
+  };
+  for (const Case& c : cases) {
+    RecordedAlsa source(c.machine);
+    source.unanswered = c.unanswered;
     AlsaMultimedia multimedia(source);
-    EXPECT_FALSE(multimedia.RenderedCards()) << c.name;
-    Ask(multimedia, Query::kMixer, 0);
-    const auto cards = multimedia.RenderedCards();
-    ASSERT_TRUE(cards) << c.name;
-    EXPECT_EQ(cards->value, c.count) << c.name;
-    EXPECT_EQ(cards->origin, c.origin) << c.name;
+    RenderedFacts before;
+    multimedia.AddRenderedTo(before);
+    EXPECT_TRUE(before.answers.empty()) << c.name;
+    // A later device's answer renders nothing of the first device's.
+    Ask(multimedia, Query::kWaveOut, 1);
+    RenderedFacts later;
+    multimedia.AddRenderedTo(later);
+    EXPECT_TRUE(later.answers.empty()) << c.name;
+    for (const Query query : {Query::kWaveOut, Query::kWaveIn, Query::kMidiOut, Query::kMidiIn, Query::kAux,
+                              Query::kMixer})
+      Ask(multimedia, query, 0);
+    RenderedFacts rendered;
+    multimedia.AddRenderedTo(rendered);
+    EXPECT_EQ(rendered.answers.size(), c.expected.size()) << c.name;
+    for (const auto& [call, origin] : c.expected) {
+      const auto found = rendered.answers.find(AnswerPlace(call, kProductName));
+      ASSERT_NE(found, rendered.answers.end()) << c.name << ": " << call;
+      EXPECT_EQ(found->second.kind, origin.first) << c.name << ": " << call;
+      EXPECT_EQ(found->second.text, origin.second) << c.name << ": " << call;
+    }
   }
 }
 
@@ -225,7 +423,8 @@ TEST(HostSound, ProductNamesFitTheRecordWithoutSplittingACharacter) {
     AlsaCard card;
     card.name = c.card;
     card.playback = {{0, "pcm", c.device}};
-    const AlsaDeviceTable table = BuildDeviceTable({{card}, kVersionText, ""});
+    RecordedAlsa source({{card}, kVersionText, ""});
+    const AlsaDeviceTable table = BuildDeviceTable(ReadAlsaFacts(source));
     ASSERT_EQ(table.waveOut.size(), 1u);
     EXPECT_EQ(table.waveOut[0].productName, c.expected) << c.card << " / " << c.device;
     EXPECT_LE(table.waveOut[0].productName.size(), static_cast<std::size_t>(MAXPNAMELEN));
@@ -244,24 +443,43 @@ TEST(HostSound, ANameOfAllThirtyTwoCharactersFillsTheFieldWithoutATerminator) {
   EXPECT_EQ(std::string(caps.szPname, MAXPNAMELEN), "Logitech USB Headset H340: USB A");
 }
 
+// The driver version as the sound record holds it, with where it was read
+// or why there is none, and as the answers pack it.
 TEST(HostSound, DriverVersionFromTheAlsaVersionTextOrTheKernelRelease) {
+  const std::string kFromRelease = "uname: the kernel's release, whose part the ALSA driver is (/proc/asound/version ";
   struct Case {
     const char* text;
     const char* release;
+    std::optional<AlsaVersion> version;
+    std::string origin;
     MMVERSION expected;
   } const cases[] = {
-      {kVersionText, "9.9.9", 0x0601},
-      {"Advanced Linux Sound Architecture Driver Version k6.18.44-fc-v4990.", "", 0x0612},
-      {"Advanced Linux Sound Architecture Driver Version 1.0.25.", "", 0x0100},  // before kernels named it
-      {"Advanced Linux Sound Architecture Driver Version 1.2.21.\nCompiled on Oct  3 2009.", "", 0x0102},
-      {"", "5.15.0-91-generic", 0x050F},  // /proc/asound hidden
-      {"garbage", "6.1.0-18-amd64", 0x0601},
-      {"Advanced Linux Sound Architecture Driver Version k6.", "", 0},
-      {"", "", 0},
-      {"", "not a release", 0},
-      {"", "300.2", 0x2C02},  // a part beyond a byte keeps its low byte
+      {kVersionText, "9.9.9", AlsaVersion{6, 1}, "/proc/asound/version", 0x0601},
+      {"Advanced Linux Sound Architecture Driver Version k6.18.44-fc-v4990.", "", AlsaVersion{6, 18},
+       "/proc/asound/version", 0x0612},
+      // Before kernels named it.
+      {"Advanced Linux Sound Architecture Driver Version 1.0.25.", "", AlsaVersion{1, 0}, "/proc/asound/version",
+       0x0100},
+      {"Advanced Linux Sound Architecture Driver Version 1.2.21.\nCompiled on Oct  3 2009.", "", AlsaVersion{1, 2},
+       "/proc/asound/version", 0x0102},
+      // /proc/asound hidden.
+      {"", "5.15.0-91-generic", AlsaVersion{5, 15}, kFromRelease + "gave nothing)", 0x050F},
+      {"garbage", "6.1.0-18-amd64", AlsaVersion{6, 1}, kFromRelease + "names no version)", 0x0601},
+      {"Advanced Linux Sound Architecture Driver Version k6.", "", std::nullopt,
+       "/proc/asound/version names no version, and uname gave no release", 0},
+      {"", "", std::nullopt, "/proc/asound/version gave nothing, and uname gave no release", 0},
+      {"", "not a release", std::nullopt,
+       "/proc/asound/version gave nothing, nor does uname's release \"not a release\"", 0},
+      // A part beyond a byte keeps its low byte.
+      {"", "300.2", AlsaVersion{300, 2}, kFromRelease + "gave nothing)", 0x2C02},
   };
-  for (const Case& c : cases) EXPECT_EQ(AlsaDriverVersion(c.text, c.release), c.expected) << c.text << "|" << c.release;
+  for (const Case& c : cases) {
+    RecordedAlsa source(AlsaMachine{{}, c.text, c.release});
+    const Fact<AlsaVersion> version = ReadAlsaFacts(source).driverVersion;
+    EXPECT_EQ(version.value, c.version) << c.text << "|" << c.release;
+    EXPECT_EQ(version.origin, c.origin) << c.text << "|" << c.release;
+    EXPECT_EQ(PackedDriverVersion(version), c.expected) << c.text << "|" << c.release;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// What the host's ALSA answers about its sound cards, and the cards as a
-// fact: how many and where they were read, or why there are none. The
-// source is the seam to libasound, so that recorded answers can stand in
-// for a machine's cards.
+// What the host's ALSA answers about its sound cards, and the sound record
+// read from it: the cards, each kind of device with its devices' names and
+// where each name was read, and the ALSA driver's version, each a value or
+// the reason it is missing. The source is the seam to libasound, so that
+// recorded answers can stand in for a machine's cards.
 #pragma once
 
 #include <cstddef>
@@ -58,6 +59,9 @@ class AlsaSource {
   virtual ~AlsaSource() = default;
   // Reads the cards once per call.
   virtual AlsaMachine Read() const = 0;
+  // What the cards' names were read with, as their origins name it
+  // ("libasound").
+  virtual std::string Reader() const = 0;
   // Why the last Read gave no cards where the cards did not answer in time
   // (a FIFO as a control device); nothing where they answered.
   virtual std::optional<std::string> WhyUnanswered() const { return std::nullopt; }
@@ -66,12 +70,40 @@ class AlsaSource {
 // This machine's cards through libasound and /proc/asound.
 const AlsaSource& LibraryAlsaSource();
 
+// The ALSA driver's version: the first two numbers of its version.
+struct AlsaVersion {
+  unsigned major = 0;
+  unsigned minor = 0;
+  bool operator==(const AlsaVersion&) const = default;
+};
+
+// The devices of one kind over all cards, in card order: each one's product
+// name as ALSA names it, whole, with where it was read; or why there is
+// none.
+using AlsaDevices = Fact<std::vector<Fact<std::string>>>;
+
 // One reading of a source's cards.
 struct AlsaFacts {
-  AlsaMachine machine;
   // How many cards, with the first one's name; missing where ALSA lists
   // none or did not answer in time.
   Fact<std::size_t> cards;
+  // The PCM devices of each direction and the raw MIDI ports of each
+  // direction. A device's product name is the card's name, ": " and the
+  // device's own name ("HDA Intel PCH: ALC255 Analog"); only the device's
+  // where it already starts with the card's name or the card has none,
+  // only the card's where the device has none; a port's own name is its
+  // subdevice's, else its device's. The sequencer is not asked: its ports
+  // mirror the raw MIDI ports or are software clients and loopbacks, not
+  // devices.
+  AlsaDevices playback;
+  AlsaDevices capture;
+  AlsaDevices midiOutputs;
+  AlsaDevices midiInputs;
+  // Each card that has control elements, named by its mixer name.
+  AlsaDevices mixers;
+  // From /proc/asound/version, else from the kernel's release: the driver
+  // is part of the kernel.
+  Fact<AlsaVersion> driverVersion;
 };
 
 AlsaFacts ReadAlsaFacts(const AlsaSource& source);

@@ -138,6 +138,7 @@ class LibraryAlsa final : public AlsaSource {
     if (uname(&system) == 0) machine.kernelRelease = system.release;
     return machine;
   }
+  std::string Reader() const override { return "libasound"; }
   std::optional<std::string> WhyUnanswered() const override {
     if (!library_.stuck()) return std::nullopt;
     return host::WhyUnanswered(library_);

@@ -18,6 +18,7 @@
 #include "platform/host/facts/firmware_facts.h"
 #include "platform/host/facts/kernel_release.h"
 #include "platform/host/facts/memory_facts.h"
+#include "platform/host/facts/printer_facts.h"
 #include "platform/host/facts/system_info_facts.h"
 
 namespace platform::host {
@@ -51,17 +52,6 @@ struct AnswerOrigin {
 // By the answer's place, "call.field" (platform/answer_places.h).
 using AnswerOrigins = std::map<std::string, AnswerOrigin, std::less<>>;
 
-// The print queues as the spooler rendered them from the CUPS server's
-// answer.
-struct PrinterFacts {
-  Fact<std::size_t> queues;  // how many, or why none ("no CUPS server answers")
-  // The default destination; nothing where no server answered.
-  std::optional<Fact<std::string>> defaultQueue;
-  // The server asked ("/run/cups/cups.sock", "localhost:631"), or why none
-  // was; nothing where the source does not tell (recorded answers).
-  std::optional<Fact<std::string>> server;
-};
-
 struct RenderedFacts {
   // The system service: its last memory status, version and system
   // information (the lowest address a program may map, the end of user
@@ -79,9 +69,7 @@ struct RenderedFacts {
   // The origin of every answer field the services rendered, by its place:
   // among them the user name, the screen and each drive's.
   AnswerOrigins answers;
-  // The multimedia service's ALSA cards: how many, or that there are none.
-  std::optional<Fact<std::size_t>> soundCards;
-  // The spooler's printers.
+  // The spooler's printers, as the fact layer read them.
   std::optional<PrinterFacts> printers;
   // The failures the machine's sources and services met and went on from,
   // "what: why", in the order met (failure_log.h).

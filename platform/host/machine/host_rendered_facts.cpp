@@ -13,8 +13,8 @@ RenderedFacts HostRenderedFacts() {
   RenderedFacts facts;
   HostSystemReader().AddRenderedTo(facts);
   HostRegistryViewOfThisMachine().AddRenderedTo(facts);
-  facts.soundCards = HostAlsaMultimedia().RenderedCards();
-  facts.printers = HostCupsSpooler().Rendered();
+  HostAlsaMultimedia().AddRenderedTo(facts);
+  HostCupsSpooler().AddRenderedTo(facts);
   AddRenderedAnswers(HostMachine(), facts.answers);
   facts.failures = ThisMachineFailures().Entries();
   return facts;

@@ -98,8 +98,8 @@ RenderedFacts RootedHostMachine::Rendered() const {
   RenderedFacts facts;
   parts_->system.AddRenderedTo(facts);
   parts_->registry.AddRenderedTo(facts);
-  facts.soundCards = parts_->multimedia.RenderedCards();
-  facts.printers = parts_->spooler.Rendered();
+  parts_->multimedia.AddRenderedTo(facts);
+  parts_->spooler.AddRenderedTo(facts);
   // The services given by the caller render their answers only where
   // they are this machine's own.
   AddRenderedAnswers(machine_, facts.answers);

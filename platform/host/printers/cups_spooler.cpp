@@ -1,53 +1,75 @@
 #include "platform/host/printers/cups_spooler.h"
-#include <string>
 
-#include "platform/host/printers/device_uri.h"
+#include <string>
+#include <string_view>
+
+#include "platform/answer_places.h"
 
 namespace platform::host {
+namespace {
 
-const CupsAnswer& CupsSpooler::Answer() {
-  std::call_once(asked_, [this] {
-    answer_ = source_.Ask();
-    PrinterFacts facts;
-    const std::size_t count = answer_.queues.size();
-    if (!answer_.reached)
-      facts.queues = Fact<std::size_t>::Missing("no CUPS server answers");
-    else if (count == 0)
-      facts.queues = Fact<std::size_t>::Missing("the CUPS server knows no print queue");
+// A device URI as a port name: commas would split the spooler's list of a
+// printer's ports.
+std::string PortOf(std::string_view deviceUri) {
+  std::string port;
+  port.reserve(deviceUri.size());
+  for (const char c : deviceUri) {
+    if (c == ',')
+      port += "%2C";
     else
-      facts.queues = Fact<std::size_t>::Found(count, "CUPS: " + std::to_string(count) + " queues");
-    if (answer_.reached && !answer_.defaultQueue.empty())
-      facts.defaultQueue =
-          Fact<std::string>::Found(answer_.defaultQueue, "CUPS: the default destination " + answer_.defaultQueue);
-    else if (answer_.reached)
-      facts.defaultQueue = Fact<std::string>::Missing("CUPS names no default destination");
-    facts.server = answer_.server;
-    const std::lock_guard lock(renderedMutex_);
-    rendered_ = std::move(facts);
-  });
-  return answer_;
+      port += c;
+  }
+  return port;
 }
 
-std::optional<PrinterFacts> CupsSpooler::Rendered() const {
+// Where the printer name the snapshot publishes came from: the printer
+// list makes the default destination current where the server names one,
+// and shows the first queue where it names none.
+AnswerOrigin PrinterNameOrigin(const PrinterFacts& facts) {
+  const auto& server = facts.server;
+  const bool asked = server && server->Known();
+  if (!facts.queues.Known())
+    return {AnswerKind::kMissing, facts.queues.origin + (asked    ? " on " + server->origin
+                                                         : server ? ": " + server->origin
+                                                                  : "")};
+  const std::string on = asked ? " (CUPS on " + server->origin + ")" : "";
+  if (facts.defaultQueue && facts.defaultQueue->Known()) return {AnswerKind::kSource, facts.defaultQueue->origin + on};
+  return {AnswerKind::kSource, facts.queues.origin + "; none is the default, so the first is shown" + on};
+}
+
+}  // namespace
+
+const PrinterFacts& CupsSpooler::Facts() {
+  std::call_once(asked_, [this] {
+    facts_ = ReadPrinterFacts(source_);
+    const std::lock_guard lock(renderedMutex_);
+    printerName_ = PrinterNameOrigin(facts_);
+    rendered_ = true;
+  });
+  return facts_;
+}
+
+void CupsSpooler::AddRenderedTo(RenderedFacts& facts) const {
   const std::lock_guard lock(renderedMutex_);
-  return rendered_;
+  if (!rendered_) return;
+  facts.printers = facts_;
+  facts.answers[answers::AnswerPlace(answers::kEnumPrinters, answers::kPrinterName)] = printerName_;
 }
 
 BOOL CupsSpooler::EnumPrintersA(std::vector<PRINTER_INFO>& printers) {
   printers.clear();
-  const CupsAnswer& answer = Answer();
-  if (!answer.reached) return 0;
-  for (const CupsQueue& queue : answer.queues) {
-    if (queue.name.empty()) continue;
-    printers.push_back({.pPrinterName = queue.name, .pPortName = PortOfDeviceUri(queue.deviceUri)});
-  }
+  const PrinterFacts& facts = Facts();
+  if (!facts.answered) return 0;
+  if (!facts.queues.Known()) return 1;  // a server without queues
+  for (const PrintQueue& queue : *facts.queues.value)
+    printers.push_back({.pPrinterName = queue.name, .pPortName = PortOf(queue.deviceUri)});
   return 1;
 }
 
 BOOL CupsSpooler::GetDefaultPrinterA(DEFAULT_PRINTER& printer) {
-  const CupsAnswer& answer = Answer();
-  if (!answer.reached || answer.defaultQueue.empty()) return 0;
-  printer = {.pPrinterName = answer.defaultQueue, .pPortName = {}};
+  const PrinterFacts& facts = Facts();
+  if (!facts.answered || !facts.defaultQueue || !facts.defaultQueue->Known()) return 0;
+  printer = {.pPrinterName = *facts.defaultQueue->value, .pPortName = {}};
   return 1;
 }
 

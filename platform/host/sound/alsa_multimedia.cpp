@@ -1,23 +1,65 @@
 #include "platform/host/sound/alsa_multimedia.h"
 
-namespace platform::host {
+#include "platform/answer_places.h"
 
-MMRESULT AlsaMultimedia::QueryDevice(engine::DeviceKind kind, UINT deviceId, engine::DeviceCapabilities& device) {
+namespace platform::host {
+namespace {
+
+using engine::DeviceKind;
+
+const char* CallOf(DeviceKind kind) {
+  switch (kind) {
+    case DeviceKind::kWaveOut: return answers::kWaveOutGetDevCaps;
+    case DeviceKind::kWaveIn: return answers::kWaveInGetDevCaps;
+    case DeviceKind::kMidiOut: return answers::kMidiOutGetDevCaps;
+    case DeviceKind::kMidiIn: return answers::kMidiInGetDevCaps;
+    case DeviceKind::kAux: return answers::kAuxGetDevCaps;
+    case DeviceKind::kMixer: return answers::kMixerGetDevCaps;
+  }
+  return answers::kAuxGetDevCaps;
+}
+
+// The sound record's devices a kind's answers come from; none for the
+// auxiliary kind.
+const AlsaDevices* DevicesOf(const AlsaFacts& facts, DeviceKind kind) {
+  switch (kind) {
+    case DeviceKind::kWaveOut: return &facts.playback;
+    case DeviceKind::kWaveIn: return &facts.capture;
+    case DeviceKind::kMidiOut: return &facts.midiOutputs;
+    case DeviceKind::kMidiIn: return &facts.midiInputs;
+    case DeviceKind::kMixer: return &facts.mixers;
+    case DeviceKind::kAux: break;
+  }
+  return nullptr;
+}
+
+AnswerOrigin ProductNameOrigin(const AlsaFacts& facts, DeviceKind kind) {
+  const AlsaDevices* devices = DevicesOf(facts, kind);
+  if (devices == nullptr)
+    return {AnswerKind::kNoCounterpart, "Linux has no auxiliary audio devices (the CD player's line)"};
+  return {devices->Known() ? AnswerKind::kSource : AnswerKind::kMissing, devices->origin};
+}
+
+}  // namespace
+
+MMRESULT AlsaMultimedia::QueryDevice(DeviceKind kind, UINT deviceId, engine::DeviceCapabilities& device) {
   std::call_once(read_, [this] {
-    AlsaFacts facts = ReadAlsaFacts(source_);
-    devices_ = BuildDeviceTable(facts.machine);
-    const std::lock_guard lock(cardsMutex_);
-    cards_ = std::move(facts.cards);
+    facts_ = ReadAlsaFacts(source_);
+    devices_ = BuildDeviceTable(facts_);
   });
+  if (deviceId == 0) {
+    const std::lock_guard lock(answersMutex_);
+    answers_[answers::AnswerPlace(CallOf(kind), answers::kProductName)] = ProductNameOrigin(facts_, kind);
+  }
   const auto& devices = devices_.Of(kind);
   if (deviceId >= devices.size()) return MMSYSERR_BADDEVICEID;
   device = devices[deviceId];
   return MMSYSERR_NOERROR;
 }
 
-std::optional<Fact<std::size_t>> AlsaMultimedia::RenderedCards() const {
-  const std::lock_guard lock(cardsMutex_);
-  return cards_;
+void AlsaMultimedia::AddRenderedTo(RenderedFacts& facts) const {
+  const std::lock_guard lock(answersMutex_);
+  for (const auto& [place, origin] : answers_) facts.answers[place] = origin;
 }
 
 }  // namespace platform::host

@@ -1,14 +1,13 @@
-// The multimedia queries over a machine's ALSA cards, read on the first
-// query and kept: a snapshot's six queries read the cards once. The cards
-// fact it rendered stays for the report of sources.
+// The multimedia queries over a machine's sound record, read on the first
+// query and kept: a snapshot's six queries read the cards once. What each
+// query for device 0 answered its product name from stays for the report
+// of sources.
 #pragma once
 
-#include <cstddef>
 #include <mutex>
-#include <optional>
 
 #include "platform/host/facts/alsa_facts.h"
-#include "platform/host/facts/fact.h"
+#include "platform/host/facts/rendered_facts.h"
 #include "platform/host/sound/alsa_devices.h"
 #include "platform/multimedia_engine/multimedia_engine.h"
 
@@ -18,9 +17,9 @@ class AlsaMultimedia final : public engine::MultimediaEngine {
  public:
   explicit AlsaMultimedia(const AlsaSource& source) : source_(source) {}
 
-  // The cards the devices were rendered from: how many, or that there are
-  // none; nothing before the first query.
-  std::optional<Fact<std::size_t>> RenderedCards() const;
+  // The origin of the product name in each answer about device 0 so far:
+  // the devices of its kind, or why there is none.
+  void AddRenderedTo(RenderedFacts& facts) const;
 
  protected:
   MMRESULT QueryDevice(engine::DeviceKind kind, UINT deviceId, engine::DeviceCapabilities& device) override;
@@ -28,9 +27,10 @@ class AlsaMultimedia final : public engine::MultimediaEngine {
  private:
   const AlsaSource& source_;
   std::once_flag read_;
+  AlsaFacts facts_;  // set once, with the devices
   AlsaDeviceTable devices_;
-  mutable std::mutex cardsMutex_;
-  std::optional<Fact<std::size_t>> cards_;  // set once, with the devices
+  mutable std::mutex answersMutex_;
+  AnswerOrigins answers_;
 };
 
 // This machine's multimedia services, the ones HostMultimedia() answers with.

@@ -30,12 +30,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/host/facts/fact_text.h"
 #include "platform/host/facts/library_deadline.h"
+#include "platform/host/facts/printer_facts.h"
 #include "platform/host/facts/socket_deadline.h"
+#include "platform/host/facts/socket_watchdog.h"
 #include "platform/host/facts/user_account.h"
-#include "platform/host/printers/cups_source.h"
-#include "platform/host/printers/socket_watchdog.h"
 
 namespace platform::host {
 namespace {
@@ -79,15 +78,15 @@ const char* Text(ipp_attribute_t* attribute) {
   return text != nullptr ? text : "";
 }
 
-// The queues of a CUPS-Get-Printers answer: one printer group each.
+// The queues of a CUPS-Get-Printers answer: one printer group each, as the
+// server names them (ReadPrinterFacts passes over names CUPS gives no
+// queue).
 std::vector<CupsQueue> QueuesOf(ipp_t* response) {
   std::vector<CupsQueue> queues;
   CupsQueue queue;
   bool inPrinter = false;
-  // A queue name with a control character is no name CUPS gives a queue:
-  // no queue.
   const auto finish = [&] {
-    if (inPrinter && !queue.name.empty() && IsPlainText(queue.name)) queues.push_back(queue);
+    if (inPrinter) queues.push_back(queue);
     queue = {};
     inPrinter = false;
   };
@@ -192,11 +191,12 @@ std::unique_ptr<ipp_t, IppDelete> PrinterList(http_t* http) {
   return response;
 }
 
-// The default destination as lpstat -d names it.
+// The default destination as lpstat -d names it; ReadPrinterFacts checks
+// its name as a queue's.
 std::string DefaultDestination(http_t* http) {
   std::string name;
   if (cups_dest_t* destination = cupsGetNamedDest(http, nullptr, nullptr)) {
-    if (destination->name != nullptr && IsPlainText(destination->name)) name = destination->name;
+    if (destination->name != nullptr) name = destination->name;
     cupsFreeDests(1, destination);
   }
   return name;

@@ -1,4 +1,4 @@
-#include "platform/host/printers/socket_watchdog.h"
+#include "platform/host/facts/socket_watchdog.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/host/printers/device_uri.h"
+#include "platform/host/facts/device_uri.h"
 
 #include "platform/host/facts/fact_text.h"
 
@@ -22,19 +22,11 @@ std::string WithoutUserInformation(std::string_view uri) {
 
 }  // namespace
 
-std::string PortOfDeviceUri(std::string_view uri) {
+std::string DeviceUriWithoutCredentials(std::string_view uri) {
   if (!IsPlainText(uri)) return {};  // a URI holds no control character
-  const std::string stripped = WithoutUserInformation(uri);
+  std::string stripped = WithoutUserInformation(uri);
   if (stripped.find('@') != std::string::npos) return {};
-  std::string port;
-  port.reserve(stripped.size());
-  for (const char c : stripped) {
-    if (c == ',')
-      port += "%2C";
-    else
-      port += c;
-  }
-  return port;
+  return stripped;
 }
 
 }  // namespace platform::host
