@@ -27,8 +27,6 @@ TEST(AnswerPlaces, EveryPlaceIsRenderedByTheHostServiceThatAnswersItsCall) {
   (void)GetComputerNameA(name, &size);
   const host::RenderedFacts rendered = host::HostRenderedFacts();
   for (const answers::PropertyAnswerPlace& place : answers::kPropertyAnswerPlaces) {
-    // The multimedia service tells its devices from its sound-card facts.
-    if (place.call.ends_with("GetDevCapsA")) continue;
     std::string argument;
     if (place.argument == answers::Argument::kSelectedDrive) argument = std::string(1, component.dskSign()) + ":\\";
     if (place.argument == answers::Argument::kSetupModule) argument = answers::kSetupLibrary;
