@@ -16,10 +16,8 @@
 
 #include "platform/host/facts/fact.h"
 #include "platform/host/facts/firmware_facts.h"
-#include "platform/host/facts/kernel_release.h"
 #include "platform/host/facts/memory_facts.h"
 #include "platform/host/facts/printer_facts.h"
-#include "platform/host/facts/system_info_facts.h"
 
 namespace platform::host {
 
@@ -53,14 +51,8 @@ struct AnswerOrigin {
 using AnswerOrigins = std::map<std::string, AnswerOrigin, std::less<>>;
 
 struct RenderedFacts {
-  // The system service: its last memory status, version and system
-  // information (the lowest address a program may map, the end of user
-  // space, and the rest of its fields).
+  // The system service's last memory status, in full bytes.
   std::optional<MemoryFacts> memory;
-  std::optional<Fact<KernelVersion>> kernelVersion;
-  std::optional<Fact<std::uint64_t>> lowestAddress;
-  std::optional<Fact<std::uint64_t>> userSpaceEnd;
-  std::optional<SystemInfoFacts> systemInfo;
   // The registry's firmware area (SystemBiosVersion, SystemBiosDate), and
   // the origin of every value the other areas read so far rendered or left
   // out.

@@ -106,10 +106,6 @@ void SystemReader::GetSystemInfo(SYSTEM_INFO* info) {
   render(answers::kProcessorType, facts.type);
   render(answers::kProcessorLevel, facts.level);
   render(answers::kProcessorRevision, facts.revision);
-  const std::lock_guard lock(renderedMutex_);
-  rendered_.lowestAddress = std::move(lowest);
-  rendered_.userSpaceEnd = end;
-  rendered_.systemInfo = std::move(facts);
 }
 
 BOOL SystemReader::GetVersionExA(OSVERSIONINFOA* info) {
@@ -120,10 +116,6 @@ BOOL SystemReader::GetVersionExA(OSVERSIONINFOA* info) {
     info->dwMajorVersion = version.value->major;
     info->dwMinorVersion = version.value->minor;
     info->dwBuildNumber = version.value->build;
-  }
-  {
-    const std::lock_guard lock(renderedMutex_);
-    rendered_.kernelVersion = version;
   }
   for (const char* field : {answers::kMajorVersion, answers::kMinorVersion, answers::kBuildNumber})
     RenderFrom(Place(answers::kGetVersionEx, field), version);
@@ -152,22 +144,18 @@ DWORD SystemReader::GetLastError() { return LastError(); }
 MemoryFacts SystemReader::RenderMemory() {
   MemoryFacts facts = ReadMemoryFacts(root_, CachedUserSpaceEnd().value);
   const std::lock_guard lock(renderedMutex_);
-  rendered_.memory = facts;
+  renderedMemory_ = facts;
   return facts;
 }
 
 std::optional<MemoryFacts> SystemReader::RenderedMemory() const {
   const std::lock_guard lock(renderedMutex_);
-  return rendered_.memory;
+  return renderedMemory_;
 }
 
 void SystemReader::AddRenderedTo(RenderedFacts& facts) const {
   const std::lock_guard lock(renderedMutex_);
-  facts.memory = rendered_.memory;
-  facts.kernelVersion = rendered_.kernelVersion;
-  facts.lowestAddress = rendered_.lowestAddress;
-  facts.userSpaceEnd = rendered_.userSpaceEnd;
-  facts.systemInfo = rendered_.systemInfo;
+  facts.memory = renderedMemory_;
 }
 
 const Fact<std::uint64_t>& SystemReader::CachedUserSpaceEnd() {

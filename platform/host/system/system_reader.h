@@ -34,7 +34,8 @@ class SystemReader final : public SystemServices, public AnsweringService {
   // The memory facts the last memory status was rendered from; nothing
   // before the first.
   std::optional<MemoryFacts> RenderedMemory() const;
-  // Every fact this service rendered into its last answers, added to `facts`.
+  // The facts this service rendered into its last answers beyond their
+  // origins (Answers()): the memory in full bytes, added to `facts`.
   void AddRenderedTo(RenderedFacts& facts) const;
 
  private:
@@ -52,7 +53,7 @@ class SystemReader final : public SystemServices, public AnsweringService {
   std::once_flag userSpaceEndRead_;
   Fact<std::uint64_t> userSpaceEnd_;
   mutable std::mutex renderedMutex_;
-  RenderedFacts rendered_;
+  std::optional<MemoryFacts> renderedMemory_;
 };
 
 // This machine's system service, the one HostSystem() answers with.
