@@ -47,6 +47,9 @@ std::vector<RecordedMachine> Machines() {
   return machines;
 }
 
+// The recorded machine in the folder of that name.
+RecordedMachine MachineNamed(const std::string& name) { return LoadRecordedMachine(Folder(name)); }
+
 // A report's "name: value" lines in order; the blank line between the
 // published properties and the further facts is kept as a line of its own.
 using ReportLines = std::vector<std::pair<std::string, std::string>>;
@@ -380,14 +383,11 @@ TEST(RecordedMachineSources, EachPropertyNamesItsSourceOrWhyItIsEmpty) {
 // A later query of another drive does not change what the selected drive's
 // properties are explained from.
 TEST(RecordedMachineSources, TheSelectedDrivesFactsHoldAfterAnotherDriveIsAsked) {
-  const auto machines = Machines();
-  const auto recorded = std::find_if(machines.begin(), machines.end(),
-                                     [](const RecordedMachine& m) { return std::string_view(m.name) == "laptop-printers"; });
-  ASSERT_NE(recorded, machines.end());
+  const RecordedMachine recorded = MachineNamed("laptop-printers");
   sysinfo::SetupModuleHandle = nullptr;
   fake::FakeMachine scripted;
   Script(scripted);
-  RecordedSnapshot snapshot(scripted, *recorded);
+  RecordedSnapshot snapshot(scripted, recorded);
   const sysinfo::TBriselSysInfo& component = snapshot.Component();
   // D: is /run/media/mkowalski/KINGSTON, a vfat stick without a label link.
   DriveServices& drives = *snapshot.Drives();
@@ -413,14 +413,11 @@ TEST(RecordedMachineSources, TheSelectedDrivesFactsHoldAfterAnotherDriveIsAsked)
 // not rendered, and a setup library that was loaded stands alone.
 TEST(RecordedMachineSources, TheRenderedAnswersDecideTheOwnAndTheJoinedProperties) {
   using report::SourceKind;
-  const auto machines = Machines();
-  const auto recorded = std::find_if(machines.begin(), machines.end(),
-                                     [](const RecordedMachine& m) { return std::string_view(m.name) == "laptop-intel"; });
-  ASSERT_NE(recorded, machines.end());
+  const RecordedMachine recorded = MachineNamed("laptop-intel");
   sysinfo::SetupModuleHandle = nullptr;
   fake::FakeMachine scripted;
   Script(scripted);
-  RecordedSnapshot snapshot(scripted, *recorded);
+  RecordedSnapshot snapshot(scripted, recorded);
   const sysinfo::TBriselSysInfo& component = snapshot.Component();
   const std::string nameKey = "HKEY_LOCAL_MACHINE\\" + std::string(reg::kComputerNameKey) + " \"" +
                               std::string(reg::kComputerName) + "\"";
