@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -118,8 +119,9 @@ TEST(ProcessorPower, OfflineProcessorsAreLeftOutAndLimitsAndOverflowsAreTheKerne
   tree.Write(cpu + "2/online", "1\n");
   clocks(2, "1800000\n", "2000000\n", "4700000\n");
   tree.Write(cpu + "3/online", "garbled\n");
-  // 4294967296 MHz in kHz: one past the record's field.
-  clocks(3, "4294967296000\n", "4294967295999\n", "999\n");
+  // 5,000,000,000 MHz in kHz, beyond the record's field; then the largest
+  // that fits.
+  clocks(3, "5000000000000\n", "4294967295999\n", "999\n");
 
   ProcessorPowerReader power{SourceRoot(tree.Root())};
   const Answer answer = Ask(power, 4);
@@ -138,6 +140,7 @@ TEST(ProcessorPower, OfflineProcessorsAreLeftOutAndLimitsAndOverflowsAreTheKerne
 // writes nothing.
 struct CallCase {
   const char* name;
+  friend std::ostream& operator<<(std::ostream& out, const CallCase& c) { return out << c.name; }
   int level;
   bool input;
   std::size_t room;  // records the buffer holds
