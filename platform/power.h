@@ -46,11 +46,13 @@ class PowerServices {
 
   // For ProcessorInformation: no input (`input` null, `inputLength` 0), and
   // an output buffer of `outputLength` bytes that receives one record for
-  // each processor, in order; STATUS_SUCCESS. A buffer too small for every
-  // record receives nothing: STATUS_BUFFER_TOO_SMALL, which tells nothing
-  // of the size needed (the caller sizes it by the active processors). An
-  // input given, or a level not answered here, is STATUS_INVALID_PARAMETER
-  // and writes nothing.
+  // each active processor, in order; STATUS_SUCCESS. A buffer too small for
+  // every record, no buffer included, receives nothing:
+  // STATUS_BUFFER_TOO_SMALL, which tells nothing of the size needed (the
+  // caller sizes it by the active processors). An input given, a length
+  // without a buffer, or a level not answered here is
+  // STATUS_INVALID_PARAMETER; a machine that tells of no processor at all
+  // is STATUS_UNSUCCESSFUL. Neither writes anything.
   virtual NTSTATUS CallNtPowerInformation(POWER_INFORMATION_LEVEL level, PVOID input, ULONG inputLength,
                                           PVOID output, ULONG outputLength) = 0;
 };
