@@ -52,7 +52,7 @@ class PowerServices {
   // caller sizes it by the active processors). An input given, a length
   // without a buffer, or a level not answered here is
   // STATUS_INVALID_PARAMETER; a machine that tells of no processor at all
-  // is STATUS_UNSUCCESSFUL. Neither writes anything.
+  // is STATUS_UNSUCCESSFUL. No failure writes anything.
   virtual NTSTATUS CallNtPowerInformation(POWER_INFORMATION_LEVEL level, PVOID input, ULONG inputLength,
                                           PVOID output, ULONG outputLength) = 0;
 };
