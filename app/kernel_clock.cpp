@@ -38,7 +38,8 @@ QString KernelClockText(const platform::PROCESSOR_POWER_INFORMATION& record) {
   if (record.CurrentMhz == 0) return {};
   QString text = QString("Kernel: %1 MHz").arg(record.CurrentMhz);
   if (record.MhzLimit == 0) return text;
-  if (record.MaxMhz > record.MhzLimit) return text + QString(", limit %1 of %2 MHz").arg(record.MhzLimit).arg(record.MaxMhz);
+  if (record.MaxMhz > record.MhzLimit)
+    return text + QString(", limit %1 of %2 MHz").arg(record.MhzLimit).arg(record.MaxMhz);
   return text + QString(", limit %1 MHz").arg(record.MhzLimit);
 }
 

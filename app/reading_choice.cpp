@@ -28,7 +28,8 @@ std::optional<TReadingKind> KeptKind() {
 // a control without one of its own reaches the window too.
 class TToolTipRefresh final : public QObject {
  public:
-  TToolTipRefresh(QWidget& window, const TReadingChoice& choice) : QObject(&window), window_(window), choice_(choice) {}
+  TToolTipRefresh(QWidget& window, const TReadingChoice& choice)
+      : QObject(&window), window_(window), choice_(choice) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == &window_ && event->type() == QEvent::ToolTip) window_.setToolTip(choice_.Description());

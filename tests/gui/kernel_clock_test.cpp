@@ -62,7 +62,8 @@ TEST_P(KernelClockLineTest, ShowsTheSystemsFiguresOnlyWhereItKnowsTheClockNow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Figures, KernelClockLineTest,
-    ::testing::Values(LineCase{"LimitBelowTheHighest", {1'800, 4'700, 2'000}, "Kernel: 1800 MHz, limit 2000 of 4700 MHz"},
+    ::testing::Values(LineCase{"LimitBelowTheHighest", {1'800, 4'700, 2'000},
+                               "Kernel: 1800 MHz, limit 2000 of 4700 MHz"},
                       LineCase{"LimitAtTheHighest", {3'400, 4'700, 4'700}, "Kernel: 3400 MHz, limit 4700 MHz"},
                       LineCase{"BoostAboveTheHighest", {4'049, 3'400, 3'400}, "Kernel: 4049 MHz, limit 3400 MHz"},
                       LineCase{"NoLimitKnown", {3'400, 4'700, 0}, "Kernel: 3400 MHz"},
