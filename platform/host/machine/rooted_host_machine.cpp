@@ -8,6 +8,7 @@
 #include "platform/host/drives/drive_letters.h"
 #include "platform/host/files/host_path.h"
 #include "platform/host/host_services.h"
+#include "platform/host/power/processor_power.h"
 #include "platform/host/printers/cups_spooler.h"
 #include "platform/host/registry/host_registry_view.h"
 #include "platform/host/sound/alsa_multimedia.h"
@@ -61,7 +62,8 @@ struct RootedHostMachine::Parts {
         drives(MakeHostDriveServices(root, direct.statistics)),
         version(root),
         multimedia(*direct.sound),
-        spooler(*direct.printers) {}
+        spooler(*direct.printers),
+        power(root) {}
 
   SourceRoot root;
   SystemReader system;
@@ -70,6 +72,7 @@ struct RootedHostMachine::Parts {
   RootedVersionResources version;
   AlsaMultimedia multimedia;
   CupsSpooler spooler;
+  ProcessorPowerReader power;
 };
 
 RootedHostMachine::RootedHostMachine(SourceRoot root, DirectSources direct)
@@ -90,6 +93,7 @@ RootedHostMachine::RootedHostMachine(SourceRoot root, DirectSources direct)
       .display = direct.display,
       .multimedia = &parts_->multimedia,
       .spooler = &parts_->spooler,
+      .power = &parts_->power,
   };
 }
 
