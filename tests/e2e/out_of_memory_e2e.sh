@@ -50,14 +50,6 @@ check_limit() {
     echo "$limit KiB: a library's initialisation, before the program's code, found no memory"
     return 1
   fi
-  # GnuTLS (which the print library loads) initialises itself before the
-  # program's code too, and where it finds no memory it says so in a line of
-  # its own and goes on; the program's own line follows.
-  if [ "$lines" -eq 2 ] && [[ "$said" == "Error in GnuTLS initialization: "* ]]; then
-    echo "$limit KiB: GnuTLS's initialisation, before the program's code, found no memory: $said"
-    said=$(sed -n 2p "$work/err")
-    lines=1
-  fi
   if [ "$status" -ne 1 ] && [ "$status" -ne 127 ]; then
     fail "at $limit KiB the monitor ended with status $status: $(tr '\n' '|' <"$work/err")"
   elif [ "$lines" -ne 1 ]; then
