@@ -1,8 +1,10 @@
 #include "app/reading_choice.h"
 
+#include "app/kernel_clock.h"
 #include "app/reading.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,24 @@ std::optional<TReadingKind> KeptKind() {
   if (kept == kCounterRateValue) return TReadingKind::CounterRate;
   return std::nullopt;
 }
+
+// Describes the window afresh just before its tooltip shows, so that the
+// system's figures in it are those of the moment. A tooltip asked for over
+// a control without one of its own reaches the window too.
+class TToolTipRefresh final : public QObject {
+ public:
+  TToolTipRefresh(QWidget& window, const TReadingChoice& choice)
+      : QObject(&window), window_(window), choice_(choice) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::ToolTip) window_.setToolTip(choice_.Description());
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  const TReadingChoice& choice_;
+};
 
 }  // namespace
 
@@ -99,6 +119,9 @@ QString TReadingChoice::Description() const {
   if (kind_ == TReadingKind::CoreClock && processor_) {
     QString text = QString("Reading: Core clock of processor %1").arg(*processor_);
     if (lostProcessor_) text += QString(" (processor %1 was taken away)").arg(*lostProcessor_);
+    // The system's own figures for that processor, read now, where it has
+    // them.
+    if (const QString kernel = KernelClockLine(*processor_); !kernel.isEmpty()) text += "\n" + kernel;
     return text;
   }
   return "Reading: " + ReadingName(kind_);
@@ -123,5 +146,6 @@ void AttachReadingMenu(QWidget& window, TReadingChoice& choice) {
   window.setContextMenuPolicy(Qt::ActionsContextMenu);
   const auto describe = [&window, &choice] { window.setToolTip(choice.Description()); };
   QObject::connect(&choice, &TReadingChoice::changed, &window, describe);
+  window.installEventFilter(new TToolTipRefresh(window, choice));
   describe();
 }

@@ -67,7 +67,8 @@ class TReadingChoice final : public QObject {
   sysinfo::Integer ProposedThreshold(sysinfo::Integer designRule) const;
 
   // What the window's tooltip says: the reading in force, and for the core
-  // clock the processor it is read on.
+  // clock the processor it is read on, with a second line of the system's
+  // own clock figures for that processor where it has them (kernel_clock.h).
   QString Description() const;
 
  signals:
@@ -89,5 +90,6 @@ class TReadingChoice final : public QObject {
 };
 
 // Gives `window` a context menu with both readings, the one in force checked,
-// and a tooltip naming it; both follow the choice.
+// and a tooltip naming it; both follow the choice, and the tooltip is
+// described afresh each time it shows.
 void AttachReadingMenu(QWidget& window, TReadingChoice& choice);

@@ -23,6 +23,7 @@ class AccountServices;
 class DisplayServices;
 class MultimediaServices;
 class PrintSpooler;
+class PowerServices;
 
 struct Machine {
   KernelServices* kernel = nullptr;          // processes, threads, sleep, counters
@@ -40,6 +41,7 @@ struct Machine {
   DisplayServices* display = nullptr;        // the screen's device context and capabilities
   MultimediaServices* multimedia = nullptr;  // wave, MIDI, auxiliary and mixer devices
   PrintSpooler* spooler = nullptr;           // the printers and the default printer
+  PowerServices* power = nullptr;            // the processors' clocks as power management sees them
 };
 
 // The machine the component talks to now.

@@ -19,6 +19,7 @@ FakeMachine::FakeMachine()
           .display = &display,
           .multimedia = &multimedia,
           .spooler = &spooler,
+          .power = &power,
       },
       installed_(services_) {}
 

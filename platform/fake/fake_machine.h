@@ -9,6 +9,7 @@
 #include "platform/fake/fake_kernel.h"
 #include "platform/fake/fake_local_clock.h"
 #include "platform/fake/fake_modules.h"
+#include "platform/fake/fake_power.h"
 #include "platform/fake/fake_processor.h"
 #include "platform/fake/fake_regional.h"
 #include "platform/fake/fake_registry.h"
@@ -40,6 +41,7 @@ class FakeMachine {
   FakeDisplayServices display;
   FakeMultimediaServices multimedia;
   FakePrintSpooler spooler;
+  FakePowerServices power{kernel, processor};
 
  private:
   Machine services_;

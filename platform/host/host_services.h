@@ -10,6 +10,7 @@
 #include "platform/machine.h"
 #include "platform/modules.h"
 #include "platform/multimedia.h"
+#include "platform/power.h"
 #include "platform/processor.h"
 #include "platform/regional.h"
 #include "platform/registry.h"
@@ -35,5 +36,6 @@ AccountServices& HostAccounts();
 DisplayServices& HostDisplay();
 MultimediaServices& HostMultimedia();
 PrintSpooler& HostSpooler();
+PowerServices& HostPower();
 
 }  // namespace platform

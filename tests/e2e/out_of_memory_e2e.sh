@@ -32,6 +32,15 @@ check_limit() {
     return 0
   fi
   echo "$limit KiB: status $status: $said"
+  # GnuTLS, which the print library loads, initialises itself as it is
+  # loaded, before any of the program's code runs, and says so on the
+  # standard error where it finds no memory there; the program's own one
+  # line follows, and is the one checked.
+  if [ "$lines" -eq 2 ] && [[ "$said" == "Error in GnuTLS initialization: "* ]]; then
+    echo "$limit KiB: GnuTLS's initialisation, before the program's code, found no memory"
+    lines=1
+    said=$(sed -n 2p "$work/err")
+  fi
   # 127 is the dynamic loader's own one line, for a library it cannot map.
   # Before any of the program's code runs, a library's own initialisation
   # may find no memory too: Qt's GUI library throws from it, and the C++
@@ -40,14 +49,6 @@ check_limit() {
   what():  std::bad_alloc" ]; then
     echo "$limit KiB: a library's initialisation, before the program's code, found no memory"
     return 1
-  fi
-  # GnuTLS (which the print library loads) initialises itself before the
-  # program's code too, and where it finds no memory it says so in a line of
-  # its own and goes on; the program's own line follows.
-  if [ "$lines" -eq 2 ] && [[ "$said" == "Error in GnuTLS initialization: "* ]]; then
-    echo "$limit KiB: GnuTLS's initialisation, before the program's code, found no memory: $said"
-    said=$(sed -n 2p "$work/err")
-    lines=1
   fi
   if [ "$status" -ne 1 ] && [ "$status" -ne 127 ]; then
     fail "at $limit KiB the monitor ended with status $status: $(tr '\n' '|' <"$work/err")"

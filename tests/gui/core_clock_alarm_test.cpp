@@ -185,7 +185,8 @@ class FourProcessorMonitorTest : public MonitorTest {
 };
 
 TEST_F(FourProcessorMonitorTest, ReadsOneProcessorAndMovesWhenItIsTakenAway) {
-  EXPECT_EQ(form->toolTip(), "Reading: Core clock of processor 3");
+  // The system's figures below are the fake's default, the processor's clock.
+  EXPECT_EQ(form->toolTip(), "Reading: Core clock of processor 3\nKernel: 2930 MHz, limit 2930 MHz");
   // The scheduler moves the thread between ticks; the readings stay on 3,
   // and after the first each takes three sub-spans.
   for (const DWORD elsewhere : {0u, 1u, 2u}) {
@@ -201,7 +202,8 @@ TEST_F(FourProcessorMonitorTest, ReadsOneProcessorAndMovesWhenItIsTakenAway) {
   machine.kernel.Migrate(1);
   Tick();
   EXPECT_EQ(form->Label1->text(), "2910");
-  EXPECT_EQ(form->toolTip(), "Reading: Core clock of processor 1 (processor 3 was taken away)");
+  EXPECT_EQ(form->toolTip(),
+            "Reading: Core clock of processor 1 (processor 3 was taken away)\nKernel: 2910 MHz, limit 2910 MHz");
   EXPECT_EQ(application.AlarmCount(), 0);
 }
 

@@ -127,7 +127,9 @@ TEST_P(StartingReadingTest, StartsOnTheKeptChoiceElseOnTheOneThatSuitsTheProcess
   form->Timer1->stop();
   EXPECT_EQ(form->ReadingChoice->Kind(), c.expected);
   const bool core = c.expected == TReadingKind::CoreClock;
-  EXPECT_EQ(form->toolTip(), core ? "Reading: Core clock of processor 0" : "Reading: Counter rate");
+  // With the system's figures for processor 0: the fake's default, 450 MHz.
+  EXPECT_EQ(form->toolTip(), core ? "Reading: Core clock of processor 0\nKernel: 450 MHz, limit 450 MHz"
+                                  : "Reading: Counter rate");
   EXPECT_EQ(MenuTexts(*form), (std::vector<std::string>{"Core clock", "Counter rate"}));
   EXPECT_EQ(MenuChecks(*form), (std::vector<bool>{core, !core}));
   EXPECT_EQ(form->SpinEdit1->value(), 410) << "calibrated on the reading in force";
@@ -218,7 +220,7 @@ TEST_F(ConstantRateMonitorTest, WhereTheCoreClockCannotBeMeasuredItsReadingIsThe
   core->Queue({3000, 3000});
   Tick();
   EXPECT_EQ(form->Label1->text(), "3000");
-  EXPECT_EQ(form->toolTip(), "Reading: Core clock of processor 0");
+  EXPECT_EQ(form->toolTip(), "Reading: Core clock of processor 0\nKernel: 450 MHz, limit 450 MHz");
 }
 
 TEST_F(ConstantRateMonitorTest, ARightClickOnTheReadOutShowsBothReadingsWithTheOneInForceChecked) {

@@ -41,6 +41,13 @@ Fact<std::string> NameIn(const SourceRoot& root, const std::string& path) {
   return FactOf(root, path, plain ? std::move(line) : std::nullopt);
 }
 
+// "1" or "0"; anything else is no such state.
+Fact<bool> StateIn(const SourceRoot& root, const std::string& path) {
+  const auto line = root.ReadLine(path);
+  const bool plain = line && (*line == "0" || *line == "1");
+  return FactOf(root, path, plain ? std::optional<bool>(*line == "1") : std::nullopt);
+}
+
 }  // namespace
 
 std::vector<ProcessorClocks> ReadProcessorClocks(const SourceRoot& root) {
@@ -51,6 +58,7 @@ std::vector<ProcessorClocks> ReadProcessorClocks(const SourceRoot& root) {
     const std::string base = std::string(kProcessors) + name;
     ProcessorClocks p;
     p.cpu = *cpu;
+    p.online = StateIn(root, base + "/online");
     p.currentKHz = NumberIn(root, base + "/cpufreq/scaling_cur_freq");
     p.minimumKHz = NumberIn(root, base + "/cpufreq/scaling_min_freq");
     p.maximumKHz = NumberIn(root, base + "/cpufreq/scaling_max_freq");

@@ -20,6 +20,9 @@ namespace platform::host {
 
 struct ProcessorClocks {
   unsigned cpu = 0;  // the kernel's number, from /sys/devices/system/cpu/cpuN
+  // online: false for a processor taken offline. A processor that cannot be
+  // taken offline (cpu0 on most machines) has no such file and runs.
+  Fact<bool> online;
   // cpufreq/: scaling_cur_freq, scaling_min_freq, scaling_max_freq and
   // base_frequency, in kHz as the kernel gives them.
   Fact<std::uint64_t> currentKHz;

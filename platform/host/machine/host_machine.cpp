@@ -22,6 +22,7 @@ Machine& HostMachine() {
       .display = &HostDisplay(),
       .multimedia = &HostMultimedia(),
       .spooler = &HostSpooler(),
+      .power = &HostPower(),
   };
   return machine;
 }

@@ -9,6 +9,7 @@
 #include "platform/local_clock.h"
 #include "platform/modules.h"
 #include "platform/multimedia.h"
+#include "platform/power.h"
 #include "platform/processor.h"
 #include "platform/regional.h"
 #include "platform/registry.h"
@@ -43,6 +44,7 @@ void AddRenderedAnswers(const Machine& machine, AnswerOrigins& answers) {
   AddAnswersOf(machine.display, answers);
   AddAnswersOf(machine.multimedia, answers);
   AddAnswersOf(machine.spooler, answers);
+  AddAnswersOf(machine.power, answers);
 }
 
 }  // namespace platform::host

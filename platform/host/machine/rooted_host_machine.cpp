@@ -7,6 +7,7 @@
 #include "platform/host/files/host_path.h"
 #include "platform/host/host_services.h"
 #include "platform/host/machine/machine_answers.h"
+#include "platform/host/power/processor_power.h"
 #include "platform/host/printers/cups_spooler.h"
 #include "platform/host/registry/host_registry_view.h"
 #include "platform/host/sound/alsa_multimedia.h"
@@ -60,7 +61,8 @@ struct RootedHostMachine::Parts {
         drives(MakeHostDriveServices(root, direct.statistics)),
         version(root),
         multimedia(*direct.sound),
-        spooler(*direct.printers) {}
+        spooler(*direct.printers),
+        power(root) {}
 
   SourceRoot root;
   SystemReader system;
@@ -69,6 +71,7 @@ struct RootedHostMachine::Parts {
   RootedVersionResources version;
   AlsaMultimedia multimedia;
   CupsSpooler spooler;
+  ProcessorPowerReader power;
 };
 
 RootedHostMachine::RootedHostMachine(SourceRoot root, DirectSources direct)
@@ -89,6 +92,7 @@ RootedHostMachine::RootedHostMachine(SourceRoot root, DirectSources direct)
       .display = direct.display,
       .multimedia = &parts_->multimedia,
       .spooler = &parts_->spooler,
+      .power = &parts_->power,
   };
 }
 

@@ -49,8 +49,8 @@ struct DirectSources {
 };
 
 // The host's services over the machine whose files lie below `root`: the
-// system facts, the registry areas, the drives and the files' version
-// resources are read there, through the same code as on this machine; the
+// system facts, the registry areas, the drives, the files' version
+// resources and the processors' power information are read there, through the same code as on this machine; the
 // rest comes from `direct`, every one of which must be given.
 class RootedHostMachine {
  public:

@@ -65,7 +65,7 @@ void AddFirmwareKeys(engine::RegistryTree& tree, const FirmwareFacts& facts, Val
 // The platform's "MM/DD/YY" of DMI's "MM/DD/YYYY"; nothing for any other form.
 std::optional<std::string> ShortBiosDate(std::string_view dmiDate);
 
-// --- Video (host/display/video_keys.cpp).
+// --- Video (video_keys.cpp).
 
 // "\Device\Video0" under HARDWARE\DEVICEMAP\VIDEO and the adapter key it
 // names, for the first display device.
@@ -79,13 +79,13 @@ std::vector<BYTE> Utf16LeText(std::string_view text);
 // Wide bytes as a narrow reader takes them: every byte but the zero ones.
 std::string NarrowReading(const std::vector<BYTE>& wide);
 
-// --- Network (host/network/network_keys.cpp).
+// --- Network (network_keys.cpp).
 
 // "Description" under ...\NetworkCards\1, for the first network adapter.
 void AddNetworkKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names,
                   ValueOrigins& origins);
 
-// --- Sound (host/sound/sound_keys.cpp).
+// --- Sound (sound_keys.cpp).
 
 // A key per sound card under SYSTEM\CurrentControlSet\Enum.
 void AddSoundKeys(engine::RegistryTree& tree, const SourceRoot& root, DeviceNames& names,
