@@ -89,7 +89,7 @@ std::vector<std::string> Names(const std::vector<PRINTER_INFO>& printers) {
 // publishes, once asked.
 std::optional<AnswerOrigin> PrinterNameOrigin(const CupsSpooler& spooler) {
   RenderedFacts rendered;
-  spooler.AddRenderedTo(rendered);
+  spooler.Answers().AddTo(rendered.answers);
   const auto found = rendered.answers.find(answers::AnswerPlace(answers::kEnumPrinters, answers::kPrinterName));
   if (found == rendered.answers.end()) return std::nullopt;
   return found->second;
@@ -185,11 +185,13 @@ TEST(PrinterRecord, NothingIsRenderedBeforeTheSpoolerIsAsked) {
   CupsSpooler spooler(source);
   RenderedFacts rendered;
   spooler.AddRenderedTo(rendered);
+  spooler.Answers().AddTo(rendered.answers);
   EXPECT_FALSE(rendered.printers.has_value());
   EXPECT_TRUE(rendered.answers.empty());
   DEFAULT_PRINTER current;
   spooler.GetDefaultPrinterA(current);
   spooler.AddRenderedTo(rendered);
+  spooler.Answers().AddTo(rendered.answers);
   ASSERT_TRUE(rendered.printers.has_value());
   EXPECT_EQ(rendered.printers->defaultQueue->value, "lab");
   EXPECT_EQ(rendered.answers.size(), 1u);
@@ -227,6 +229,7 @@ TEST(PrinterRecord, NoCredentialOfADeviceUriReachesTheRecordOrAnOrigin) {
   ASSERT_TRUE(spooler.EnumPrintersA(printers));
   RenderedFacts rendered;
   spooler.AddRenderedTo(rendered);
+  spooler.Answers().AddTo(rendered.answers);
   const std::vector<std::string> texts = TextsOf(rendered);
   ASSERT_FALSE(texts.empty());
   for (const std::string& text : texts)

@@ -367,18 +367,18 @@ TEST(HostSound, RendersWhereEachFirstDevicesProductNameCameFrom) {
     source.unanswered = c.unanswered;
     AlsaMultimedia multimedia(source);
     RenderedFacts before;
-    multimedia.AddRenderedTo(before);
+    multimedia.Answers().AddTo(before.answers);
     EXPECT_TRUE(before.answers.empty()) << c.name;
     // A later device's answer renders nothing of the first device's.
     Ask(multimedia, Query::kWaveOut, 1);
     RenderedFacts later;
-    multimedia.AddRenderedTo(later);
+    multimedia.Answers().AddTo(later.answers);
     EXPECT_TRUE(later.answers.empty()) << c.name;
     for (const Query query : {Query::kWaveOut, Query::kWaveIn, Query::kMidiOut, Query::kMidiIn, Query::kAux,
                               Query::kMixer})
       Ask(multimedia, query, 0);
     RenderedFacts rendered;
-    multimedia.AddRenderedTo(rendered);
+    multimedia.Answers().AddTo(rendered.answers);
     EXPECT_EQ(rendered.answers.size(), c.expected.size()) << c.name;
     for (const auto& [call, origin] : c.expected) {
       const auto found = rendered.answers.find(AnswerPlace(call, kProductName));

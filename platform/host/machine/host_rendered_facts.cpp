@@ -4,7 +4,6 @@
 #include "platform/host/machine/rooted_host_machine.h"
 #include "platform/host/printers/cups_spooler.h"
 #include "platform/host/registry/host_registry_view.h"
-#include "platform/host/sound/alsa_multimedia.h"
 #include "platform/host/system/system_reader.h"
 
 namespace platform::host {
@@ -13,7 +12,6 @@ RenderedFacts HostRenderedFacts() {
   RenderedFacts facts;
   HostSystemReader().AddRenderedTo(facts);
   HostRegistryViewOfThisMachine().AddRenderedTo(facts);
-  HostAlsaMultimedia().AddRenderedTo(facts);
   HostCupsSpooler().AddRenderedTo(facts);
   AddRenderedAnswers(HostMachine(), facts.answers);
   facts.failures = ThisMachineFailures().Entries();

@@ -102,7 +102,6 @@ RenderedFacts RootedHostMachine::Rendered() const {
   RenderedFacts facts;
   parts_->system.AddRenderedTo(facts);
   parts_->registry.AddRenderedTo(facts);
-  parts_->multimedia.AddRenderedTo(facts);
   parts_->spooler.AddRenderedTo(facts);
   // The services given by the caller render their answers only where
   // they are this machine's own.

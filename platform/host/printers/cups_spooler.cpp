@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/answer_places.h"
 
@@ -42,18 +43,16 @@ AnswerOrigin PrinterNameOrigin(const PrinterFacts& facts) {
 const PrinterFacts& CupsSpooler::Facts() {
   std::call_once(asked_, [this] {
     facts_ = ReadPrinterFacts(source_);
-    const std::lock_guard lock(renderedMutex_);
-    printerName_ = PrinterNameOrigin(facts_);
-    rendered_ = true;
+    AnswerOrigin printerName = PrinterNameOrigin(facts_);
+    Render(answers::AnswerPlace(answers::kEnumPrinters, answers::kPrinterName), printerName.kind,
+           std::move(printerName.text));
+    read_.store(true, std::memory_order_release);
   });
   return facts_;
 }
 
 void CupsSpooler::AddRenderedTo(RenderedFacts& facts) const {
-  const std::lock_guard lock(renderedMutex_);
-  if (!rendered_) return;
-  facts.printers = facts_;
-  facts.answers[answers::AnswerPlace(answers::kEnumPrinters, answers::kPrinterName)] = printerName_;
+  if (read_.load(std::memory_order_acquire)) facts.printers = facts_;
 }
 
 BOOL CupsSpooler::EnumPrintersA(std::vector<PRINTER_INFO>& printers) {

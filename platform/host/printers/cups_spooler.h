@@ -1,19 +1,21 @@
 // The print spooler over a CUPS server's printers as the fact layer reads
 // them: the queues are the printers, the default destination the default
-// printer.
+// printer. Asking the server renders the origin of the printer name the
+// snapshot publishes.
 #pragma once
 
+#include <atomic>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include "platform/host/facts/printer_facts.h"
+#include "platform/host/facts/rendered_answers.h"
 #include "platform/host/facts/rendered_facts.h"
 #include "platform/spooler.h"
 
 namespace platform::host {
 
-class CupsSpooler final : public PrintSpooler {
+class CupsSpooler final : public PrintSpooler, public AnsweringService {
  public:
   explicit CupsSpooler(const CupsSource& source) : source_(source) {}
 
@@ -26,8 +28,8 @@ class CupsSpooler final : public PrintSpooler {
   // False when no server answers or it names no default.
   BOOL GetDefaultPrinterA(DEFAULT_PRINTER& printer) override;
 
-  // The printers the answers were rendered from, and the origin of the
-  // printer name the snapshot publishes; nothing before the first call.
+  // The printers the answers were rendered from; nothing before the first
+  // call.
   void AddRenderedTo(RenderedFacts& facts) const;
 
  private:
@@ -36,10 +38,8 @@ class CupsSpooler final : public PrintSpooler {
 
   const CupsSource& source_;
   std::once_flag asked_;
-  PrinterFacts facts_;
-  mutable std::mutex renderedMutex_;
-  bool rendered_ = false;  // set once, with the record
-  AnswerOrigin printerName_;
+  PrinterFacts facts_;  // set once, and published by read_
+  std::atomic<bool> read_ = false;
 };
 
 // This machine's spooler, the one HostSpooler() answers with.

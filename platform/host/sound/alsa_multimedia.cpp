@@ -1,5 +1,7 @@
 #include "platform/host/sound/alsa_multimedia.h"
 
+#include <utility>
+
 #include "platform/answer_places.h"
 
 namespace platform::host {
@@ -48,18 +50,13 @@ MMRESULT AlsaMultimedia::QueryDevice(DeviceKind kind, UINT deviceId, engine::Dev
     devices_ = BuildDeviceTable(facts_);
   });
   if (deviceId == 0) {
-    const std::lock_guard lock(answersMutex_);
-    answers_[answers::AnswerPlace(CallOf(kind), answers::kProductName)] = ProductNameOrigin(facts_, kind);
+    AnswerOrigin origin = ProductNameOrigin(facts_, kind);
+    Render(answers::AnswerPlace(CallOf(kind), answers::kProductName), origin.kind, std::move(origin.text));
   }
   const auto& devices = devices_.Of(kind);
   if (deviceId >= devices.size()) return MMSYSERR_BADDEVICEID;
   device = devices[deviceId];
   return MMSYSERR_NOERROR;
-}
-
-void AlsaMultimedia::AddRenderedTo(RenderedFacts& facts) const {
-  const std::lock_guard lock(answersMutex_);
-  for (const auto& [place, origin] : answers_) facts.answers[place] = origin;
 }
 
 }  // namespace platform::host

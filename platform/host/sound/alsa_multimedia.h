@@ -1,25 +1,21 @@
 // The multimedia queries over a machine's sound record, read on the first
-// query and kept: a snapshot's six queries read the cards once. What each
-// query for device 0 answered its product name from stays for the report
-// of sources.
+// query and kept: a snapshot's six queries read the cards once. Each query
+// for device 0 renders the origin of its product name: the devices of its
+// kind, or why there is none.
 #pragma once
 
 #include <mutex>
 
 #include "platform/host/facts/alsa_facts.h"
-#include "platform/host/facts/rendered_facts.h"
+#include "platform/host/facts/rendered_answers.h"
 #include "platform/host/sound/alsa_devices.h"
 #include "platform/multimedia_engine/multimedia_engine.h"
 
 namespace platform::host {
 
-class AlsaMultimedia final : public engine::MultimediaEngine {
+class AlsaMultimedia final : public engine::MultimediaEngine, public AnsweringService {
  public:
   explicit AlsaMultimedia(const AlsaSource& source) : source_(source) {}
-
-  // The origin of the product name in each answer about device 0 so far:
-  // the devices of its kind, or why there is none.
-  void AddRenderedTo(RenderedFacts& facts) const;
 
  protected:
   MMRESULT QueryDevice(engine::DeviceKind kind, UINT deviceId, engine::DeviceCapabilities& device) override;
@@ -29,8 +25,6 @@ class AlsaMultimedia final : public engine::MultimediaEngine {
   std::once_flag read_;
   AlsaFacts facts_;  // set once, with the devices
   AlsaDeviceTable devices_;
-  mutable std::mutex answersMutex_;
-  AnswerOrigins answers_;
 };
 
 // This machine's multimedia services, the ones HostMultimedia() answers with.
