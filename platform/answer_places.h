@@ -30,6 +30,10 @@ inline constexpr char kMidiInGetDevCaps[] = "midiInGetDevCapsA";
 inline constexpr char kAuxGetDevCaps[] = "auxGetDevCapsA";
 inline constexpr char kMixerGetDevCaps[] = "mixerGetDevCapsA";
 inline constexpr char kEnumPrinters[] = "EnumPrintersA";
+// Asked of the file a registry value names (ValueReading::kFileName in
+// registry_names.h), with that file as the argument as the value holds it:
+// "GetFileVersionInfoSizeA(C:\BDE\IDAPI32.DLL).result".
+inline constexpr char kGetFileVersionInfoSize[] = "GetFileVersionInfoSizeA";
 
 // --- Fields.
 

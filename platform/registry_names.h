@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "platform/registry.h"
+
 namespace platform::reg {
 
 // --- Keys of both families.
@@ -106,6 +108,30 @@ enum class ValueReading {
   kNumber,      // a binary value of at most 4 bytes, as a number
   kFileName,    // a text value naming a file the property is read from
 };
+
+// Whether the snapshot's reading takes a value of `type`: text readings
+// take text, the others binary data; a value of another type raises, and
+// the property stays empty.
+constexpr bool ReadingTakes(ValueReading reading, DWORD type) {
+  if (reading == ValueReading::kText || reading == ValueReading::kFileName) return type == REG_SZ || type == REG_EXPAND_SZ;
+  return type == REG_BINARY;
+}
+
+// What a reading takes a value as, and what a value of a type holds, in
+// words.
+constexpr std::string_view ReadingText(ValueReading reading) {
+  return reading == ValueReading::kText || reading == ValueReading::kFileName ? "text" : "binary data";
+}
+constexpr std::string_view TypeText(DWORD type) {
+  switch (type) {
+    case REG_SZ: return "text";
+    case REG_EXPAND_SZ: return "text with variables";
+    case REG_MULTI_SZ: return "a list of texts";
+    case REG_BINARY: return "binary data";
+    case REG_DWORD: return "a number";
+    default: return "data of another type";
+  }
+}
 
 // The value a published property is read from, and, where the key is
 // named by another value (the adapter key by the video map's device

@@ -71,9 +71,11 @@ enum class Joining {
   // The call first; where it did not answer from its source, "answer
   // between value", of the value's kind.
   kAnswerThenValue,
-  // A value its area rendered that the snapshot cannot read as it is kept,
-  // so that the property stays empty: "lead value between", of `kind`.
-  kValueButEmpty,
+  // A value naming a file, where the property stays empty: of a file that
+  // has no counterpart of what the snapshot asks of it (the version
+  // service's answer about the file), "lead value between answer"; of
+  // another reason, "value: answer".
+  kValueNamesFile,
 };
 
 struct JoinedSource {
@@ -82,20 +84,12 @@ struct JoinedSource {
   std::string_view lead;
   std::string_view between;
   std::string_view tail = {};
-  SourceKind kind = SourceKind::kSource;
 };
 
 inline constexpr JoinedSource kJoinedSources[] = {
     {"cmpName", Joining::kValueElseAnswer, "", " (the name call, as ", ")"},
-    {"biosCopyright", Joining::kValueButEmpty, "SystemBiosVersion holds ",
-     " as a list of texts, as the NT family keeps it; the snapshot reads it as binary data only, so the copyright "
-     "stays empty",
-     "", SourceKind::kContract},
     {"drxVersion", Joining::kAnswerThenValue, "", ", and "},
-    {"dbODBCVersion", Joining::kValueButEmpty, "the driver manager ",
-     " is a Linux library: it has no version resource, which only Windows executables carry", "",
-     SourceKind::kNoCounterpart},
+    {"dbODBCVersion", Joining::kValueNamesFile, "the driver manager ", " is a Linux library: "},
 };
-static_assert(std::string_view(kJoinedSources[1].lead).starts_with(platform::reg::kSystemBiosVersion));
 
 }  // namespace report

@@ -30,9 +30,20 @@ std::string RegistryPlace(std::string_view key, std::string_view valueName) {
   return place + " \"" + std::string(valueName) + "\"";
 }
 
+// What a property is called in a sentence: its name without the group it
+// belongs to, "copyright" for biosCopyright.
+std::string PropertyNoun(std::string_view property) {
+  std::size_t group = 0;
+  while (group < property.size() && property[group] >= 'a' && property[group] <= 'z') ++group;
+  std::string noun(property.substr(group));
+  if (!noun.empty() && noun[0] >= 'A' && noun[0] <= 'Z') noun[0] = static_cast<char>(noun[0] - 'A' + 'a');
+  return noun;
+}
+
 // What a property's explanation is made from.
 struct Context {
   const platform::host::RenderedFacts& rendered;
+  std::string_view property;
   const sysinfo::PropertyValue& value;
   char selectedDrive;  // dskSign
 
@@ -46,11 +57,24 @@ struct Context {
     const std::string path = RegistryPlace(key, valueName);
     if (const auto* absent = platform::host::FindAbsentValue(key, valueName))
       return {SourceKind::kNoCounterpart, path + " is absent: " + std::string(absent->reason)};
+    const platform::host::ValueOrigin* origin = RenderedValue(key, valueName);
+    if (origin == nullptr) return {SourceKind::kMissing, path + " is absent: the snapshot did not reach " + path};
+    if (origin->found) return {SourceKind::kSource, origin->text + " (" + path + ")"};
+    return {SourceKind::kMissing, path + " is absent: " + origin->text};
+  }
+  const platform::host::ValueOrigin* RenderedValue(std::string_view key, std::string_view valueName) const {
     const auto found = rendered.registryValues.find(platform::host::ValuePlace(key, valueName));
-    if (found == rendered.registryValues.end())
-      return {SourceKind::kMissing, path + " is absent: the snapshot did not reach " + path};
-    if (found->second.found) return {SourceKind::kSource, found->second.text + " (" + path + ")"};
-    return {SourceKind::kMissing, path + " is absent: " + found->second.text};
+    return found == rendered.registryValues.end() ? nullptr : &found->second;
+  }
+
+  // The origin the version service rendered for the file a value names,
+  // as the value holds it; null where none did.
+  const platform::host::AnswerOrigin* FileAnswer(const reg::PropertyValuePlace& place) const {
+    const platform::host::ValueOrigin* origin = RenderedValue(place.key, place.value);
+    if (origin == nullptr || origin->data.empty()) return nullptr;
+    const auto found = rendered.answers.find(
+        platform::answers::AnswerPlace(platform::answers::kGetFileVersionInfoSize, platform::answers::kResult, origin->data));
+    return found == rendered.answers.end() ? nullptr : &found->second;
   }
 
   // The origin a host service rendered for an answer place; null where
@@ -92,6 +116,22 @@ struct Context {
     return Registry(place.key, place.value);
   }
 
+  // A published property's registry value, where the snapshot cannot read
+  // the value as its area stored it: the property then stays empty, as the
+  // platform's contract has it.
+  Explanation Value(const reg::PropertyValuePlace& place) const {
+    Explanation placed = Place(place);
+    if (placed.kind != SourceKind::kSource || !Empty()) return placed;
+    const platform::host::ValueOrigin* stored = RenderedValue(place.key, place.value);
+    if (stored == nullptr || stored->type == platform::REG_NONE || reg::ReadingTakes(place.reading, stored->type))
+      return placed;
+    return {SourceKind::kContract, std::string(place.value) + " holds " + placed.detail + " as " +
+                                       std::string(reg::TypeText(stored->type)) +
+                                       ", as the NT family keeps it; the snapshot reads it as " +
+                                       std::string(reg::ReadingText(place.reading)) + " only, so the " +
+                                       PropertyNoun(property) + " stays empty"};
+  }
+
   // A property the component fills by itself, unless the answer it rests
   // on was rendered as not from its source.
   Explanation Own(const ComponentSource& own, const platform::answers::PropertyAnswerPlace* place) const {
@@ -122,10 +162,15 @@ struct Context {
         Explanation placed = Place(valuePlace);
         return told(placed.kind, answered.detail, placed.detail);
       }
-      case Joining::kValueButEmpty: {
-        Explanation placed = Place(valuePlace);
-        if (placed.kind != SourceKind::kSource || !Empty()) return placed;
-        return told(joined.kind, placed.detail, "");
+      case Joining::kValueNamesFile: {
+        Explanation placed = Value(valuePlace);
+        const platform::host::AnswerOrigin* answer = FileAnswer(valuePlace);
+        if (placed.kind != SourceKind::kSource || !Empty() || answer == nullptr ||
+            answer->kind == platform::host::AnswerKind::kSource)
+          return placed;
+        if (answer->kind != platform::host::AnswerKind::kNoCounterpart)
+          return {KindOf(answer->kind), placed.detail + ": " + answer->text};
+        return told(SourceKind::kNoCounterpart, placed.detail, answer->text);
       }
     }
     return Place(valuePlace);
@@ -149,7 +194,7 @@ std::optional<Explanation> Explain(const Context& c, std::string_view property) 
   if (const auto* joined = FindEntry(kJoinedSources, property); joined != nullptr && place != nullptr)
     return c.Joined(*joined, *place, answer);
   if (answer != nullptr) return c.Answer(*answer);
-  if (place != nullptr) return c.Place(*place);
+  if (place != nullptr) return c.Value(*place);
   return std::nullopt;
 }
 
@@ -185,7 +230,7 @@ std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& compon
     if (property.name == "dskSign") selectedDrive = sysinfo::PropertyValueText(property.value).c_str()[0];
   for (ReportedProperty& property : properties) {
     PropertySource source{property.name, std::move(property.value), SourceKind::kMissing, "no source is known"};
-    if (const auto explained = Explain(Context{rendered, source.value, selectedDrive}, source.name)) {
+    if (const auto explained = Explain(Context{rendered, source.name, source.value, selectedDrive}, source.name)) {
       source.kind = explained->kind;
       source.detail = secrets.empty() ? explained->detail : WithSecretsMarked(explained->detail, secrets);
     }

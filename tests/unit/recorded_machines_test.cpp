@@ -460,7 +460,7 @@ TEST(RecordedMachineSources, TheRenderedAnswersDecideTheOwnAndTheJoinedPropertie
     rendered.answers[answers::AnswerPlace(c.call, c.field, c.argument)] = c.answer;
     if (c.nameValueMissing)
       rendered.registryValues[host::ValuePlace(reg::kComputerNameKey, reg::kComputerName)] = {
-          false, "/proc/sys/kernel/hostname is missing"};
+          false, "/proc/sys/kernel/hostname is missing", platform::REG_NONE, ""};
     const auto sources = report::ExplainSources(component, rendered);
     const auto found = std::find_if(sources.begin(), sources.end(),
                                     [&](const report::PropertySource& source) { return source.name == c.property; });

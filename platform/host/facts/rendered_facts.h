@@ -18,14 +18,18 @@
 #include "platform/host/facts/firmware_facts.h"
 #include "platform/host/facts/memory_facts.h"
 #include "platform/host/facts/printer_facts.h"
+#include "platform/registry.h"
 
 namespace platform::host {
 
 // Where a registry value an area rendered came from, or why the area left
-// it out.
+// it out; for a value it stored, also the value's type and, for text, the
+// text, as stored (what a reader of the value is given).
 struct ValueOrigin {
   bool found = false;
   std::string text;
+  DWORD type = REG_NONE;  // REG_NONE where the area stored no value
+  std::string data;       // a REG_SZ or REG_EXPAND_SZ value's text; empty for other types
 };
 // By the value's place, "key\\value" (ValuePlace).
 using ValueOrigins = std::map<std::string, ValueOrigin, std::less<>>;

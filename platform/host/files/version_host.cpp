@@ -7,8 +7,11 @@
 
 #include <memory>
 
+#include "platform/answer_places.h"
 #include "platform/version_engine/version_engine.h"
+#include "platform/host/facts/rendered_answers.h"
 #include "platform/host/files/host_path.h"
+#include "platform/host/files/version_origin.h"
 #include "platform/host/host_services.h"
 
 namespace platform {
@@ -43,7 +46,21 @@ class FileBytes final : public engine::ByteSource {
   std::uint64_t size_;
 };
 
-class HostVersionResources final : public engine::VersionEngine {
+// Each size asked of a file renders where the answer came from, by the
+// file's name as asked.
+class HostVersionResources final : public engine::VersionEngine, public host::AnsweringService {
+ public:
+  DWORD GetFileVersionInfoSizeA(const char* fileName, DWORD* handle) override {
+    const DWORD size = VersionEngine::GetFileVersionInfoSizeA(fileName, handle);
+    if (fileName == nullptr || *fileName == '\0') return size;
+    if (const auto path = host::HostPathOf(fileName)) {
+      const host::AnswerOrigin origin = host::VersionResourceOrigin(*path, *path, size);
+      Render(answers::AnswerPlace(answers::kGetFileVersionInfoSize, answers::kResult, fileName), origin.kind,
+             origin.text);
+    }
+    return size;
+  }
+
  protected:
   std::unique_ptr<engine::ByteSource> OpenImage(const char* fileName) override {
     const auto path = host::HostPathOf(fileName);

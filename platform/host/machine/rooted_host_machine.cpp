@@ -4,7 +4,10 @@
 #include <string>
 
 #include "platform/host/drives/drive_letters.h"
+#include "platform/answer_places.h"
+#include "platform/host/facts/rendered_answers.h"
 #include "platform/host/files/host_path.h"
+#include "platform/host/files/version_origin.h"
 #include "platform/host/host_services.h"
 #include "platform/host/machine/machine_answers.h"
 #include "platform/host/power/processor_power.h"
@@ -21,14 +24,21 @@ namespace {
 // The version resources of the files below a root: a platform path is
 // mapped to the Linux path of that machine's drives, below the root, and
 // read by the host's own reader, which takes a path without a drive as it is.
-class RootedVersionResources final : public VersionResources {
+// Each size asked of a file renders where the answer came from, naming the
+// file as the machine does.
+class RootedVersionResources final : public VersionResources, public AnsweringService {
  public:
   explicit RootedVersionResources(SourceRoot root) : root_(std::move(root)), probe_(MachineDriveProbe(root_)) {}
 
   DWORD GetFileVersionInfoSizeA(const char* fileName, DWORD* handle) override {
     if (handle != nullptr) *handle = 0;
-    const auto path = PathOf(fileName);
-    return path ? HostVersion().GetFileVersionInfoSizeA(path->c_str(), handle) : 0;
+    const auto hostPath = HostPathBelowRoot(fileName);
+    if (!hostPath) return 0;
+    const std::string path = root_.PathOf(*hostPath);
+    const DWORD size = HostVersion().GetFileVersionInfoSizeA(path.c_str(), handle);
+    const AnswerOrigin origin = VersionResourceOrigin(*hostPath, path, size);
+    Render(answers::AnswerPlace(answers::kGetFileVersionInfoSize, answers::kResult, fileName), origin.kind, origin.text);
+    return size;
   }
   BOOL GetFileVersionInfoA(const char* fileName, DWORD handle, DWORD length, void* data) override {
     const auto path = PathOf(fileName);
@@ -39,12 +49,17 @@ class RootedVersionResources final : public VersionResources {
   }
 
  private:
-  std::optional<std::string> PathOf(const char* fileName) const {
+  // The machine's own path of a file: a path relative to the working
+  // directory has no place below the root.
+  std::optional<std::string> HostPathBelowRoot(const char* fileName) const {
     if (fileName == nullptr) return std::nullopt;
     const auto path = HostPathOf(fileName, CurrentHostDrives(root_, *probe_));
-    // A path relative to the working directory has no place below the root.
     if (!path || !path->starts_with('/')) return std::nullopt;
-    return root_.PathOf(*path);
+    return path;
+  }
+  std::optional<std::string> PathOf(const char* fileName) const {
+    const auto path = HostPathBelowRoot(fileName);
+    return path ? std::optional(root_.PathOf(*path)) : std::nullopt;
   }
 
   SourceRoot root_;

@@ -30,6 +30,31 @@ bool SameStart(const std::vector<std::string_view>& a, const std::vector<std::st
   return true;
 }
 
+// The value a rendered place names ("key\\value", the key's names possibly
+// "*" for any one name), searched from `key`: a value name may itself hold
+// backslashes ("\\Device\\Video0"), so each key on the way is asked for the
+// rest of the place as a value first.
+const engine::RegistryValue* FindPlacedValue(const engine::RegistryKey& key, std::string_view place) {
+  if (const auto* value = key.FindValue(place)) return value;
+  const std::size_t end = place.find('\\');
+  if (end == std::string_view::npos) return nullptr;
+  const std::string_view name = place.substr(0, end), rest = place.substr(end + 1);
+  if (name != "*") {
+    const auto* subkey = key.FindSubkey(name);
+    return subkey != nullptr ? FindPlacedValue(*subkey, rest) : nullptr;
+  }
+  for (std::size_t i = 0; i < key.SubkeyCount(); ++i)
+    if (const auto* value = FindPlacedValue(key.Subkey(i), rest)) return value;
+  return nullptr;
+}
+
+// A text value's text without its terminating zero.
+std::string TextOf(const engine::RegistryValue& value) {
+  if (value.type != REG_SZ && value.type != REG_EXPAND_SZ) return {};
+  std::string text(value.data.begin(), value.data.end());
+  return text.substr(0, text.find('\0'));
+}
+
 }  // namespace
 
 HostRegistryView::HostRegistryView(SourceRoot root, ProcessorInstructions& processor)
@@ -75,7 +100,18 @@ void HostRegistryView::ReadArea(Area& area) {
   } catch (...) {
     root_.Failures().Add(AreaFailureFact(area.name), "a failure of no known kind");
   }
+  KeepStoredValues();
   area.time = std::chrono::steady_clock::now() - start;
+}
+
+void HostRegistryView::KeepStoredValues() {
+  for (auto& [place, origin] : rendered_.registryValues) {
+    if (!origin.found || origin.type != REG_NONE) continue;
+    if (const auto* value = FindPlacedValue(Tree().Root(), place)) {
+      origin.type = value->type;
+      origin.data = TextOf(*value);
+    }
+  }
 }
 
 void HostRegistryView::ReadAreasReachedBy(std::string_view path) {

@@ -77,6 +77,9 @@ class HostRegistryView final : public engine::RegistryEngine {
   void ReadAreasReachedBy(std::string_view path);
   void ReadAllAreas();
   void ReadArea(Area& area);
+  // Keeps with each origin of a value an area stored the value's type and
+  // text, as the tree holds them.
+  void KeepStoredValues();
 
   SourceRoot root_;
   ProcessorInstructions& processor_;

@@ -3,11 +3,16 @@
 namespace platform::host {
 
 void ValueFrom(ValueOrigins& origins, std::string_view key, std::string_view value, std::string source) {
-  origins[ValuePlace(key, value)] = {true, std::move(source)};
+  ValueOrigin origin;
+  origin.found = true;
+  origin.text = std::move(source);
+  origins[ValuePlace(key, value)] = std::move(origin);
 }
 
 void ValueMissing(ValueOrigins& origins, std::string_view key, std::string_view value, std::string why) {
-  origins[ValuePlace(key, value)] = {false, std::move(why)};
+  ValueOrigin origin;
+  origin.text = std::move(why);
+  origins[ValuePlace(key, value)] = std::move(origin);
 }
 
 }  // namespace platform::host
