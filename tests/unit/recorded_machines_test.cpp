@@ -12,6 +12,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -467,6 +468,87 @@ TEST(RecordedMachineSources, TheRenderedAnswersDecideTheOwnAndTheJoinedPropertie
     ASSERT_NE(found, sources.end()) << c.what;
     EXPECT_EQ(report::SourceKindName(found->kind), report::SourceKindName(c.kind)) << c.what << ": " << found->detail;
     EXPECT_TRUE(found->detail.starts_with(c.detail)) << c.what << ": " << found->detail;
+  }
+}
+
+// The values the snapshot gets but leaves their property empty, told from
+// what the services rendered: a value it cannot read as its area stored
+// it (the BIOS's list of texts, read as binary data), and a file a value
+// names whose version resource the version service found none of.
+TEST(RecordedMachineSources, TheStoredTypesAndTheFileAnswersTellWhyAValueLeftItsPropertyEmpty) {
+  using report::SourceKind;
+  const RecordedMachine recorded = MachineNamed("laptop-intel");
+  fake::FakeMachine scripted;
+  Script(scripted);
+  RecordedSnapshot snapshot(scripted, recorded);
+  const sysinfo::TBriselSysInfo& component = snapshot.Component();
+  const std::string biosPlace = host::ValuePlace(reg::kSystemKey, reg::kSystemBiosVersion);
+  const std::string odbcPlace = host::ValuePlace(reg::kOdbcFileListKey, reg::kOdbc32Dll);
+  const std::string biosKey = "HKEY_LOCAL_MACHINE\\HARDWARE\\DESCRIPTION\\System \"SystemBiosVersion\")";
+  const std::string odbcKey =
+      "/usr/lib/x86_64-linux-gnu/libodbc.so.2 (HKEY_LOCAL_MACHINE\\SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Core\\FileList "
+      "\"ODBC32.DLL\")";
+
+  // What the areas and the version service rendered, as they stored and
+  // answered it.
+  const host::RenderedFacts rendered = snapshot.Rendered();
+  ASSERT_EQ(rendered.registryValues.count(biosPlace), 1u);
+  EXPECT_EQ(rendered.registryValues.at(biosPlace).type, REG_MULTI_SZ);
+  EXPECT_EQ(rendered.registryValues.at(biosPlace).data, "") << "a list of texts keeps no text of its own";
+  ASSERT_EQ(rendered.registryValues.count(odbcPlace), 1u);
+  const host::ValueOrigin& odbc = rendered.registryValues.at(odbcPlace);
+  EXPECT_EQ(odbc.type, REG_SZ);
+  EXPECT_EQ(odbc.data, "C:\\usr\\lib\\x86_64-linux-gnu\\libodbc.so.2");
+  const std::string fileAnswer = answers::AnswerPlace(answers::kGetFileVersionInfoSize, answers::kResult, odbc.data);
+  ASSERT_EQ(rendered.answers.count(fileAnswer), 1u);
+  EXPECT_EQ(rendered.answers.at(fileAnswer).kind, host::AnswerKind::kNoCounterpart);
+  // A value below a key named by the machine (the adapter's, after its
+  // driver) keeps its type as well.
+  const auto adapter = rendered.registryValues.find(host::ValuePlace(reg::kAdapterKeyPattern, reg::kHardwareChipType));
+  ASSERT_NE(adapter, rendered.registryValues.end());
+  ASSERT_TRUE(adapter->second.found);
+  EXPECT_EQ(adapter->second.type, REG_BINARY);
+
+  struct Case {
+    const char* what;
+    std::function<void(host::RenderedFacts&)> change;
+    const char* property;
+    SourceKind kind;
+    std::string detail;
+  } const cases[] = {
+      {"a list of texts read as binary data", [](host::RenderedFacts&) {}, "biosCopyright", SourceKind::kContract,
+       "SystemBiosVersion holds /sys/class/dmi/id/bios_vendor and /sys/class/dmi/id/bios_version (" + biosKey +
+           " as a list of texts, as the NT family keeps it; the snapshot reads it as binary data only, so the "
+           "copyright stays empty"},
+      {"a value stored as the snapshot reads it",
+       [&](host::RenderedFacts& r) { r.registryValues[biosPlace].type = REG_BINARY; }, "biosCopyright",
+       SourceKind::kSource, "/sys/class/dmi/id/bios_vendor and /sys/class/dmi/id/bios_version (" + biosKey},
+      {"a value whose type was not kept", [&](host::RenderedFacts& r) { r.registryValues[biosPlace].type = REG_NONE; },
+       "biosCopyright", SourceKind::kSource,
+       "/sys/class/dmi/id/bios_vendor and /sys/class/dmi/id/bios_version (" + biosKey},
+      {"a Linux library", [](host::RenderedFacts&) {}, "dbODBCVersion", SourceKind::kNoCounterpart,
+       "the driver manager " + odbcKey +
+           " is a Linux library: it has no version resource, which only Windows executables carry"},
+      {"a file that could not be read",
+       [&](host::RenderedFacts& r) { r.answers[fileAnswer] = {host::AnswerKind::kMissing, "it is gone"}; },
+       "dbODBCVersion", SourceKind::kMissing, odbcKey + ": it is gone"},
+      {"a file with a version resource",
+       [&](host::RenderedFacts& r) { r.answers[fileAnswer] = {host::AnswerKind::kSource, "its resource"}; },
+       "dbODBCVersion", SourceKind::kSource, odbcKey},
+      {"a file not asked of the version service", [&](host::RenderedFacts& r) { r.answers.erase(fileAnswer); },
+       "dbODBCVersion", SourceKind::kSource, odbcKey},
+      {"a value whose text was not kept", [&](host::RenderedFacts& r) { r.registryValues[odbcPlace].data.clear(); },
+       "dbODBCVersion", SourceKind::kSource, odbcKey},
+  };
+  for (const Case& c : cases) {
+    host::RenderedFacts changed = rendered;
+    c.change(changed);
+    const auto sources = report::ExplainSources(component, changed);
+    const auto found = std::find_if(sources.begin(), sources.end(),
+                                    [&](const report::PropertySource& source) { return source.name == c.property; });
+    ASSERT_NE(found, sources.end()) << c.what;
+    EXPECT_EQ(report::SourceKindName(found->kind), report::SourceKindName(c.kind)) << c.what << ": " << found->detail;
+    EXPECT_EQ(found->detail, c.detail) << c.what;
   }
 }
 
