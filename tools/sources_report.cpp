@@ -187,7 +187,8 @@ const Entry* FindEntry(const Entry (&entries)[N], std::string_view property) {
 // A property's origin: the component's own, or as the host services
 // rendered the answer field (platform/answer_places.h) or the registry
 // value (platform/registry_names.h) it is read from.
-std::optional<Explanation> Explain(const Context& c, std::string_view property) {
+std::optional<Explanation> Explain(const Context& c) {
+  const std::string_view property = c.property;
   const platform::answers::PropertyAnswerPlace* answer = platform::answers::FindPropertyAnswerPlace(property);
   if (const auto* own = FindEntry(kComponentSources, property)) return c.Own(*own, answer);
   const reg::PropertyValuePlace* place = reg::FindPropertyValuePlace(property);
@@ -230,7 +231,7 @@ std::vector<PropertySource> ExplainSources(const sysinfo::TBriselSysInfo& compon
     if (property.name == "dskSign") selectedDrive = sysinfo::PropertyValueText(property.value).c_str()[0];
   for (ReportedProperty& property : properties) {
     PropertySource source{property.name, std::move(property.value), SourceKind::kMissing, "no source is known"};
-    if (const auto explained = Explain(Context{rendered, source.name, source.value, selectedDrive}, source.name)) {
+    if (const auto explained = Explain(Context{rendered, source.name, source.value, selectedDrive})) {
       source.kind = explained->kind;
       source.detail = secrets.empty() ? explained->detail : WithSecretsMarked(explained->detail, secrets);
     }

@@ -1,6 +1,6 @@
 #include "platform/host/sound/alsa_multimedia.h"
 
-#include <utility>
+#include <string>
 
 #include "platform/answer_places.h"
 
@@ -35,13 +35,6 @@ const AlsaDevices* DevicesOf(const AlsaFacts& facts, DeviceKind kind) {
   return nullptr;
 }
 
-AnswerOrigin ProductNameOrigin(const AlsaFacts& facts, DeviceKind kind) {
-  const AlsaDevices* devices = DevicesOf(facts, kind);
-  if (devices == nullptr)
-    return {AnswerKind::kNoCounterpart, "Linux has no auxiliary audio devices (the CD player's line)"};
-  return {devices->Known() ? AnswerKind::kSource : AnswerKind::kMissing, devices->origin};
-}
-
 }  // namespace
 
 MMRESULT AlsaMultimedia::QueryDevice(DeviceKind kind, UINT deviceId, engine::DeviceCapabilities& device) {
@@ -50,8 +43,11 @@ MMRESULT AlsaMultimedia::QueryDevice(DeviceKind kind, UINT deviceId, engine::Dev
     devices_ = BuildDeviceTable(facts_);
   });
   if (deviceId == 0) {
-    AnswerOrigin origin = ProductNameOrigin(facts_, kind);
-    Render(answers::AnswerPlace(CallOf(kind), answers::kProductName), origin.kind, std::move(origin.text));
+    const std::string place = answers::AnswerPlace(CallOf(kind), answers::kProductName);
+    if (const AlsaDevices* devices = DevicesOf(facts_, kind))
+      RenderFrom(place, *devices);
+    else
+      Render(place, AnswerKind::kNoCounterpart, "Linux has no auxiliary audio devices (the CD player's line)");
   }
   const auto& devices = devices_.Of(kind);
   if (deviceId >= devices.size()) return MMSYSERR_BADDEVICEID;

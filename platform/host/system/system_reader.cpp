@@ -20,8 +20,8 @@ namespace {
 // A size or address that does not fit a 32-bit field is reported as the
 // platform reports it to a 32-bit program: 0xFFFFFFFF, its mark of an
 // overflow. Figures from 2 GiB up to that are reported as they are.
-SIZE_T32 Fit32(std::uint64_t value) { return value > 0xFFFF'FFFFu ? 0xFFFF'FFFFu : static_cast<SIZE_T32>(value); }
 bool Fits32(std::uint64_t value) { return value <= 0xFFFF'FFFFu; }
+SIZE_T32 Fit32(std::uint64_t value) { return Fits32(value) ? static_cast<SIZE_T32>(value) : 0xFFFF'FFFFu; }
 
 namespace answers = platform::answers;
 
